@@ -1,0 +1,118 @@
+#include "app/batch_command_line.h"
+
+#include <charconv>
+
+namespace {
+
+[[noreturn]] void Refuse(const std::string& message)
+{
+    throw EConversionError(message + " (see --help)");
+}
+
+int ParseInteger(const std::string& option, const std::string& text, int minimum, int maximum)
+{
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < minimum || value > maximum)
+        Refuse(option + " needs a whole number from " + std::to_string(minimum) + " to " + std::to_string(maximum) +
+               ", not \"" + text + "\"");
+    return value;
+}
+
+TTargetFormat ParseFormat(const std::string& text)
+{
+    for (size_t i = 0; i < TargetFormats.size(); ++i)
+        if (text == TargetFormats[i].ShortName)
+            return static_cast<TTargetFormat>(i);
+    Refuse("--format needs one of bmp, gif, jpg, png, not \"" + text + "\"");
+}
+
+void SetResize(TBatchCommand& command, bool& resizeGiven, const std::string& option)
+{
+    if (resizeGiven)
+        Refuse("Give only one of --preset, --reduce and --height; " + option + " came after another");
+    resizeGiven = true;
+    command.Options.ChangeResolution = true;
+}
+
+}  // namespace
+
+TBatchCommand ParseBatchCommandLine(const std::vector<std::string>& arguments)
+{
+    TBatchCommand command;
+    bool resizeGiven = false;
+    bool optionsEnded = false;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
+            command.Files.push_back(argument);
+            continue;
+        }
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= arguments.size())
+                Refuse(argument + " needs a value");
+            return arguments[++i];
+        };
+        if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--help" || argument == "-h") {
+            command.ShowHelp = true;
+        } else if (argument == "--format") {
+            command.Options.Format = ParseFormat(value());
+        } else if (argument == "--preset") {
+            SetResize(command, resizeGiven, argument);
+            command.Options.PresetIndex =
+                ParseInteger(argument, value(), 0, static_cast<int>(TargetHeights.size()) - 1);
+        } else if (argument == "--reduce") {
+            SetResize(command, resizeGiven, argument);
+            command.Options.UseCustomOptions = true;
+            command.Options.ReducePercent = ParseInteger(argument, value(), 0, MaxReducePercent);
+        } else if (argument == "--height") {
+            SetResize(command, resizeGiven, argument);
+            command.Options.UseCustomOptions = true;
+            command.Options.Reduce = false;
+            command.Options.FixHeight = true;
+            command.Options.FixedHeight = ParseInteger(argument, value(), 1, INT32_MAX);
+        } else if (argument == "--no-overwrite") {
+            command.Options.Overwrite = false;
+        } else if (argument == "--delete-originals") {
+            command.Options.DeleteOriginals = true;
+        } else if (argument == "--keep-going") {
+            command.KeepGoing = true;
+        } else {
+            Refuse("Unknown option " + argument);
+        }
+    }
+    if (!command.ShowHelp && command.Files.empty())
+        Refuse("No files given");
+    return command;
+}
+
+std::string BatchUsage()
+{
+    std::string presets;
+    for (size_t i = 0; i < PresetItems.size(); ++i)
+        presets += "    " + std::to_string(i) + (i < 10 ? "   " : "  ") + PresetItems[i] + " (height " +
+                   std::to_string(TargetHeights[i]) + ")\n";
+    return "Usage: zavoruvor-batch [OPTION]... FILE...\n"
+           "Converts each FILE, in order, into the target format and writes the result\n"
+           "next to it under the same base name: photo.tif becomes photo.jpg.\n"
+           "\n"
+           "  --format bmp|gif|jpg|png  target format (default jpg)\n"
+           "  --preset INDEX            reduce to a preset height, keeping the aspect ratio:\n" +
+           presets +
+           "  --reduce PERCENT          reduce the height by 0 to 80 percent\n"
+           "  --height PIXELS           reduce to this height in pixels (at least 1)\n"
+           "                            Pictures are only ever made smaller; give at most one\n"
+           "                            of --preset, --reduce and --height.\n"
+           "  --no-overwrite            keep existing files: write \"name (2).ext\" and so on\n"
+           "                            up to (100) instead (default: overwrite)\n"
+           "  --delete-originals        delete each source file after its output is saved\n"
+           "  --keep-going              after a failure, convert the remaining files and end\n"
+           "                            with a summary (default: stop at the first failure)\n"
+           "  --help                    show this help\n"
+           "\n"
+           "Prints one line \"SOURCE -> OUTPUT\" per converted file. A failure prints its\n"
+           "message on standard error; the exit status is 1 when any file failed, 2 when\n"
+           "the command line is wrong, 0 otherwise.\n";
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The command line of zavoruvor-batch.
+#include <string>
+#include <vector>
+
+#include "app/conversion_options.h"
+
+struct TBatchCommand {
+    TConversionOptions Options;
+    std::vector<std::string> Files;
+    bool KeepGoing = false;
+    bool ShowHelp = false;
+};
+
+// Raises EConversionError with a message for arguments it cannot use.
+TBatchCommand ParseBatchCommandLine(const std::vector<std::string>& arguments);
+
+std::string BatchUsage();

@@ -1,0 +1,28 @@
+#include "app/conversion_options.h"
+
+#include "app/output_writers.h"
+
+namespace {
+
+constexpr const char* SNoPresetChosen =
+    "Choose a target resolution in the list, or switch off \"Change resolution\"";
+constexpr const char* SFixedHeightTooSmall = "The height in \"Fix height in\" must be at least 1 pixel";
+constexpr const char* SReduceOutOfRange = "The reduction must be between 0 and 80 %";
+
+}  // namespace
+
+void CheckOptions(const TConversionOptions& options)
+{
+    CheckWriterAvailable(options.Format);
+    if (!options.ChangeResolution)
+        return;
+    if (!options.UseCustomOptions) {
+        if (options.PresetIndex < 0 || options.PresetIndex >= static_cast<int>(TargetHeights.size()))
+            throw EConversionError(SNoPresetChosen);
+    } else if (options.Reduce) {
+        if (options.ReducePercent < 0 || options.ReducePercent > MaxReducePercent)
+            throw EConversionError(SReduceOutOfRange);
+    } else if (options.FixHeight && options.FixedHeight < 1) {
+        throw EConversionError(SFixedHeightTooSmall);
+    }
+}

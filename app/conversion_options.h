@@ -1,0 +1,61 @@
+#pragma once
+// The options of a batch run, as the window's controls (or the command line)
+// give them, and the fixed tables behind them.
+#include <array>
+#include <string>
+
+#include "platform/exceptions.h"
+
+// In the order of the target format list: the index is the list's item index.
+enum class TTargetFormat { Bitmap, Gif, Jpeg, Png };
+
+struct TTargetFormatInfo {
+    const char* ItemText;   // as the target format list shows it
+    const char* Extension;  // of the output file, dot included
+    const char* ShortName;  // as the command line names it
+};
+inline constexpr std::array<TTargetFormatInfo, 4> TargetFormats = {{
+    {"Windows Bitmap (*.bmp)", ".bmp", "bmp"},
+    {"CompuServe GIF (*.gif)", ".gif", "gif"},
+    {"Imagem JPEG (*.jpg)", ".jpg", "jpg"},
+    {"Portable Network Graphic (*.png)", ".png", "png"},
+}};
+inline const TTargetFormatInfo& TargetFormatInfo(TTargetFormat format)
+{
+    return TargetFormats[static_cast<size_t>(format)];
+}
+
+// Heights of the resolution presets, by item index. "8 MegaPixel" has no
+// height of its own in the original table; it takes 2448, the 4:3 height of
+// 8 megapixels.
+inline constexpr std::array<int, 11> TargetHeights = {480, 600, 768, 960, 1200, 1680, 1920, 2008, 2304, 2448, 2448};
+inline constexpr std::array<const char*, 11> PresetItems = {
+    "640x480 pixels", "800x600 pixels", "1024x760 pixels", "1 MegaPixel", "2 MegaPixel", "3 MegaPixel",
+    "4 MegaPixel",    "5 MegaPixel",    "6 MegaPixel",     "7 MegaPixel", "8 MegaPixel",
+};
+
+inline constexpr int MaxReducePercent = 80;
+
+struct TConversionOptions {
+    TTargetFormat Format = TTargetFormat::Jpeg;
+    bool DeleteOriginals = false;
+    bool Overwrite = true;
+    bool ChangeResolution = false;
+    bool UseCustomOptions = false;
+    bool Reduce = true;      // "Reduce" by ReducePercent
+    bool FixHeight = false;  // "Fix height in" FixedHeight pixels
+    int ReducePercent = 50;
+    int FixedHeight = 0;
+    int PresetIndex = -1;  // no preset chosen
+};
+
+// A setting that cannot convert any file, or a file the job cannot convert
+// for a reason of its own (no free output name).
+class EConversionError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Raises EConversionError when the options cannot convert any file, so that a
+// run stops before it touches the first one.
+void CheckOptions(const TConversionOptions& options);

@@ -1,0 +1,36 @@
+#include "app/output_writers.h"
+
+#include <array>
+
+#include "app/safe_save.h"
+#include "platform/bitmap.h"
+#include "platform/streams.h"
+
+namespace {
+
+using TWriteFunction = void (*)(TBitmap& bitmap, TStream& stream);
+
+void WriteBitmap(TBitmap& bitmap, TStream& stream)
+{
+    bitmap.SaveToStream(stream);
+}
+
+// By target format; none where the writer has not arrived yet.
+constexpr std::array<TWriteFunction, TargetFormats.size()> Writers = {WriteBitmap, nullptr, nullptr, nullptr};
+
+constexpr const char* SWriterMissing = "Writing %s files is not available in this version";
+
+}  // namespace
+
+void CheckWriterAvailable(TTargetFormat format)
+{
+    if (Writers[static_cast<size_t>(format)] == nullptr)
+        throw EConversionError(FormatMessage(SWriterMissing, {TargetFormatInfo(format).ShortName}));
+}
+
+void WriteOutput(TBitmap& bitmap, TTargetFormat format, const std::string& path)
+{
+    CheckWriterAvailable(format);
+    const TWriteFunction write = Writers[static_cast<size_t>(format)];
+    SaveFileReplacing(path, [&bitmap, write](TStream& stream) { write(bitmap, stream); });
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Writing the job's 24-bit bitmap in the chosen target format.
+#include <string>
+
+#include "app/conversion_options.h"
+
+class TBitmap;
+
+// Raises EConversionError when the program cannot write the format yet.
+void CheckWriterAvailable(TTargetFormat format);
+
+// Replaces the file at Path only after a complete save (see SaveFileReplacing).
+void WriteOutput(TBitmap& bitmap, TTargetFormat format, const std::string& path);

@@ -1,0 +1,249 @@
+#include "platform/bitmap.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "platform/bitmap_file.h"
+#include "platform/canvas.h"
+#include "platform/exceptions.h"
+#include "platform/messages.h"
+
+ZV_DEFINE_GRAPHIC_CLASS(TBitmap, TGraphic, nullptr)
+
+TBitmap::TBitmap() = default;
+TBitmap::~TBitmap() = default;
+
+namespace {
+
+// Fills the pixels of a row with white (the palette entry nearest to white for
+// the indexed formats); the filler bytes at the end of the row stay zero.
+void FillWhite(TPixelFormat format, const TPalette& palette, uint8_t* row, int width)
+{
+    if (!IsIndexed(format)) {
+        std::memset(row, 0xFF, static_cast<size_t>(width) * BitsPerPixel(format) / 8);
+        if (format == pf15bit)
+            for (int x = 0; x < width; ++x)
+                row[2 * x + 1] = 0x7F;
+        return;
+    }
+    const int bits = BitsPerPixel(format);
+    const uint8_t white = NearestPaletteIndex(palette, 255, 255, 255, size_t{1} << bits);
+    for (int x = 0; x < width; ++x)
+        SetPackedIndex(row, x, bits, white);
+}
+
+// Copies the first Count pixels of a stored row.
+void CopyPixels(TPixelFormat format, const uint8_t* from, uint8_t* to, int count)
+{
+    const int bits = BitsPerPixel(format);
+    const size_t wholeBytes = static_cast<size_t>(count) * bits / 8;
+    std::memcpy(to, from, wholeBytes);
+    for (int x = static_cast<int>(wholeBytes * 8 / bits); x < count; ++x)
+        SetPackedIndex(to, x, bits, GetPackedIndex(from, x, bits));
+}
+
+}  // namespace
+
+void TBitmap::Reallocate(int width, int height, TPixelFormat format)
+{
+    if (width < 0 || height < 0)
+        throw EInvalidGraphic(SInvalidBitmap);
+    const size_t rowSize = RowSizeFor(format, width);
+    if (width > 0 && height > 0 && rowSize > MaxBitmapBytes / static_cast<size_t>(height))
+        throw EOutOfMemory(FormatMessage(SBitmapTooLarge, {std::to_string(width), std::to_string(height)}));
+    if (width == 0 || height == 0) {
+        FBits = {};
+    } else {
+        std::vector<uint8_t> bits;
+        try {
+            bits.resize(rowSize * static_cast<size_t>(height));
+        } catch (const std::bad_alloc&) {
+            throw EOutOfMemory(FormatMessage(SBitmapTooLarge, {std::to_string(width), std::to_string(height)}));
+        }
+        const int keptRows = std::min(height, FHeight);
+        const int keptColumns = std::min(width, FWidth);
+        for (int y = 0; y < height; ++y) {
+            uint8_t* row = bits.data() + static_cast<size_t>(height - 1 - y) * rowSize;
+            FillWhite(format, FPalette, row, width);
+            if (y < keptRows && keptColumns > 0 && format == FPixelFormat)
+                CopyPixels(format, ScanLine(y), row, keptColumns);
+        }
+        FBits = std::move(bits);
+    }
+    FWidth = width;
+    FHeight = height;
+    FPixelFormat = format;
+    FRowSize = rowSize;
+}
+
+void TBitmap::SetSize(int width, int height)
+{
+    if (width != FWidth || height != FHeight)
+        Reallocate(width, height, FPixelFormat);
+}
+
+void TBitmap::ReleaseImage()
+{
+    FBits = {};
+    FWidth = FHeight = 0;
+    FRowSize = 0;
+    FPalette.clear();
+}
+
+void TBitmap::SetPixelFormat(TPixelFormat format)
+{
+    if (format == pfCustom)
+        throw EInvalidGraphic(SInvalidPixelFormat);
+    if (format == FPixelFormat)
+        return;
+    if (IsIndexed(format) && FPalette.empty())
+        FPalette = DefaultPalette(format);
+    if (Empty()) {
+        Reallocate(FWidth, FHeight, format);
+        return;
+    }
+    // Convert through blue-green-red rows.
+    std::vector<TBGRA> pixels(static_cast<size_t>(FWidth));
+    std::vector<uint8_t> old = std::move(FBits);
+    const TPixelFormat oldFormat = FPixelFormat;
+    const size_t oldRowSize = FRowSize;
+    const TPalette oldPalette = FPalette;
+    FHeight = FWidth = 0;
+    const int width = static_cast<int>(pixels.size());
+    const int height = static_cast<int>(old.size() / oldRowSize);
+    Reallocate(width, height, format);
+    TRowPacker packer(format, FPalette);
+    for (int y = 0; y < height; ++y) {
+        UnpackRow(oldFormat, oldPalette, old.data() + static_cast<size_t>(height - 1 - y) * oldRowSize, width,
+                  pixels.data());
+        packer.Pack(pixels.data(), width, ScanLine(y));
+    }
+}
+
+uint8_t* TBitmap::ScanLine(int y)
+{
+    return const_cast<uint8_t*>(static_cast<const TBitmap*>(this)->ScanLine(y));
+}
+
+const uint8_t* TBitmap::ScanLine(int y) const
+{
+    if (y < 0 || y >= FHeight || FWidth == 0)
+        throw EInvalidGraphic(SScanLineOutOfRange);
+    return FBits.data() + static_cast<size_t>(FHeight - 1 - y) * FRowSize;
+}
+
+void TBitmap::SetPalette(const TPalette& palette)
+{
+    FPalette.assign(palette.begin(), palette.begin() + static_cast<ptrdiff_t>(std::min(palette.size(), MaxPaletteEntries)));
+}
+
+TColor TBitmap::TransparentColor() const
+{
+    if (FTransparentMode == tmFixed || Empty())
+        return FTransparentColor;
+    return PixelColor(0, FHeight - 1);
+}
+
+void TBitmap::SetTransparentColor(TColor color)
+{
+    FTransparentColor = color & 0xFFFFFF;
+    FTransparentMode = tmFixed;
+}
+
+TColor TBitmap::PixelColor(int x, int y) const
+{
+    std::vector<TBGRA> row(static_cast<size_t>(FWidth));
+    ReadRowBGRA(y, row.data());
+    const TBGRA& p = row.at(static_cast<size_t>(x));
+    return RGBColor(p.R, p.G, p.B);
+}
+
+void TBitmap::ReadRowBGRA(int y, TBGRA* out) const
+{
+    UnpackRow(FPixelFormat, FPalette, ScanLine(y), FWidth, out);
+}
+
+void TBitmap::WriteRowBGRA(int y, const TBGRA* in)
+{
+    TRowPacker(FPixelFormat, FPalette).Pack(in, FWidth, ScanLine(y));
+}
+
+TCanvas& TBitmap::Canvas()
+{
+    if (!FCanvas)
+        FCanvas = std::make_unique<TCanvas>(*this);
+    return *FCanvas;
+}
+
+void TBitmap::LoadFromStream(TStream& stream)
+{
+    ReadBitmapFile(stream, *this);
+}
+
+void TBitmap::SaveToStream(TStream& stream)
+{
+    WriteBitmapFile(stream, *this);
+}
+
+void TBitmap::CopyBitmap(const TBitmap& source)
+{
+    FBits = source.FBits;
+    FWidth = source.FWidth;
+    FHeight = source.FHeight;
+    FPixelFormat = source.FPixelFormat;
+    FRowSize = source.FRowSize;
+    FPalette = source.FPalette;
+    FTransparentMode = source.FTransparentMode;
+    FTransparentColor = source.FTransparentColor;
+    SetTransparent(source.Transparent());
+}
+
+void TBitmap::Assign(const TGraphic& source)
+{
+    if (&source == this)
+        return;
+    if (InheritsFrom(source.ClassType(), TBitmap::StaticClass())) {
+        CopyBitmap(static_cast<const TBitmap&>(source));
+        return;
+    }
+    // Any other picture is drawn onto a white bitmap of its size.
+    ReleaseImage();
+    SetPixelFormat(pf24bit);
+    SetSize(source.Width(), source.Height());
+    if (!Empty())
+        Canvas().Draw(0, 0, source);
+}
+
+namespace {
+
+class TBitmapPixels : public TPixelSource {
+public:
+    explicit TBitmapPixels(const TBitmap& bitmap)
+        : FBitmap(bitmap), FMasked(bitmap.Transparent()), FKey(bitmap.TransparentColor())
+    {
+    }
+    int Width() const override { return FBitmap.Width(); }
+    int Height() const override { return FBitmap.Height(); }
+    void ReadRow(int y, TBGRA* row) const override
+    {
+        FBitmap.ReadRowBGRA(y, row);
+        if (!FMasked)
+            return;
+        for (int x = 0; x < FBitmap.Width(); ++x)
+            if (RGBColor(row[x].R, row[x].G, row[x].B) == FKey)
+                row[x].A = 0;
+    }
+
+private:
+    const TBitmap& FBitmap;
+    bool FMasked;
+    TColor FKey;
+};
+
+}  // namespace
+
+void TBitmap::Draw(TCanvas& canvas, const TRect& rect) const
+{
+    canvas.DrawPixels(TBitmapPixels(*this), rect);
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The platform bitmap: a raster of 1, 4, 8, 15, 16, 24 or 32 bits per pixel
+// with a palette for the indexed formats. Rows are stored bottom-up, each
+// filled to a multiple of 4 bytes, exactly as in a Windows bitmap file, so the
+// address of row y + 1 lies below that of row y.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/graphic.h"
+#include "platform/pixel_formats.h"
+
+enum TTransparentMode { tmAuto, tmFixed };
+
+// The largest pixel buffer a bitmap allocates; larger sizes fail with a
+// message instead of exhausting memory.
+inline constexpr size_t MaxBitmapBytes = size_t{2} << 30;
+
+class TBitmap : public TGraphic {
+    ZV_GRAPHIC_CLASS();
+
+public:
+    TBitmap();
+    ~TBitmap() override;
+    TBitmap(const TBitmap&) = delete;
+    TBitmap& operator=(const TBitmap&) = delete;
+
+    int Width() const override { return FWidth; }
+    int Height() const override { return FHeight; }
+    // Resizing keeps the pixels that stay inside and makes new ones white.
+    void SetWidth(int width) { SetSize(width, FHeight); }
+    void SetHeight(int height) { SetSize(FWidth, height); }
+    void SetSize(int width, int height);
+    // Back to an empty 0 x 0 picture without palette; the pixel format stays.
+    void ReleaseImage();
+
+    TPixelFormat PixelFormat() const { return FPixelFormat; }
+    // Converts the pixels that the bitmap holds; pfCustom is refused.
+    void SetPixelFormat(TPixelFormat format);
+
+    size_t RowSize() const { return FRowSize; }
+    // Row y (0 is the top row); raises "Scan line index out of range".
+    uint8_t* ScanLine(int y);
+    const uint8_t* ScanLine(int y) const;
+    // Address of row 1 minus that of row 0.
+    ptrdiff_t RowDistance() const { return -static_cast<ptrdiff_t>(FRowSize); }
+    // All rows, the bottom row first.
+    const uint8_t* Bits() const { return FBits.data(); }
+
+    const TPalette& Palette() const { return FPalette; }
+    // Entries beyond 256 are dropped.
+    void SetPalette(const TPalette& palette);
+
+    TTransparentMode TransparentMode() const { return FTransparentMode; }
+    void SetTransparentMode(TTransparentMode mode) { FTransparentMode = mode; }
+    // With tmAuto the colour of the bottom-left pixel.
+    TColor TransparentColor() const;
+    void SetTransparentColor(TColor color);
+
+    TColor PixelColor(int x, int y) const;
+    // Row y as blue, green, red and alpha 255.
+    void ReadRowBGRA(int y, TBGRA* out) const;
+    void WriteRowBGRA(int y, const TBGRA* in);
+
+    TCanvas& Canvas();
+
+    void LoadFromStream(TStream& stream) override;
+    void SaveToStream(TStream& stream) override;
+    void Assign(const TGraphic& source) override;
+    void Draw(TCanvas& canvas, const TRect& rect) const override;
+
+private:
+    void Reallocate(int width, int height, TPixelFormat format);
+    void CopyBitmap(const TBitmap& source);
+
+    int FWidth = 0;
+    int FHeight = 0;
+    TPixelFormat FPixelFormat = pf24bit;
+    size_t FRowSize = 0;
+    std::vector<uint8_t> FBits;
+    TPalette FPalette;
+    TTransparentMode FTransparentMode = tmAuto;
+    TColor FTransparentColor = clWhite;
+    std::unique_ptr<TCanvas> FCanvas;
+};
