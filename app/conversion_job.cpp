@@ -7,27 +7,13 @@
 
 #include "app/output_naming.h"
 #include "app/output_writers.h"
+#include "app/picture_loading.h"
 #include "app/target_size.h"
-#include "imaging/content_detection.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/picture.h"
 
 namespace {
-
-// Content first: a reader that recognises the bytes wins over the extension.
-std::unique_ptr<TPicture> DecodeSource(const std::string& sourcePath)
-{
-    auto picture = std::make_unique<TPicture>();
-    if (const TGraphicClass readerClass = ClassFromContent(sourcePath)) {
-        std::unique_ptr<TGraphic> reader = readerClass->Create();
-        reader->LoadFromFile(sourcePath);
-        picture->SetGraphic(reader.get());
-    } else {
-        picture->LoadFromFile(sourcePath);
-    }
-    return picture;
-}
 
 // The picture at its own size on a white 24-bit bitmap, so transparent areas
 // come out white.
@@ -50,7 +36,7 @@ bool SameFile(const std::string& a, const std::string& b)
 
 TConversionResult ConvertFile(const std::string& sourcePath, const TConversionOptions& options)
 {
-    std::unique_ptr<TPicture> picture = DecodeSource(sourcePath);
+    std::unique_ptr<TPicture> picture = LoadPicture(sourcePath);
     const TImageSize sourceSize{picture->Width(), picture->Height()};
     const TImageSize targetSize = TargetSize(sourceSize, options);
 

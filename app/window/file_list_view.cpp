@@ -1,0 +1,106 @@
+#include "app/window/file_list_view.h"
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMimeData>
+
+#include "app/window/open_dialog_filter.h"
+
+namespace {
+
+enum TColumn { FileNameColumn, FolderColumn };
+
+}  // namespace
+
+TFileListView::TFileListView(QWidget* parent) : QTableWidget(0, 2, parent)
+{
+    setHorizontalHeaderLabels({"File name", "Folder"});
+    setColumnWidth(FileNameColumn, 150);
+    setColumnWidth(FolderColumn, 300);
+    horizontalHeader()->setHighlightSections(false);
+    verticalHeader()->hide();
+    setShowGrid(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::SelectedClicked);
+    setWordWrap(false);
+    setAcceptDrops(true);
+    setDropIndicatorShown(false);
+}
+
+void TFileListView::AppendFile(const QString& path)
+{
+    const QFileInfo info(path);
+    const int row = rowCount();
+    insertRow(row);
+    setItem(row, FileNameColumn, new QTableWidgetItem(info.fileName()));
+    QString folder = QDir::toNativeSeparators(info.absolutePath());
+    if (!folder.endsWith(QDir::separator()))
+        folder += QDir::separator();
+    auto* folderItem = new QTableWidgetItem(folder);
+    folderItem->setFlags(folderItem->flags() & ~Qt::ItemIsEditable);
+    setItem(row, FolderColumn, folderItem);
+}
+
+QString TFileListView::SourcePath(int row) const
+{
+    return item(row, FolderColumn)->text() + item(row, FileNameColumn)->text();
+}
+
+void TFileListView::RemoveSelectedRows()
+{
+    for (int row = rowCount() - 1; row >= 0; --row)
+        if (selectionModel()->isRowSelected(row, QModelIndex()))
+            removeRow(row);
+}
+
+void TFileListView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TFileListView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TFileListView::dropEvent(QDropEvent* event)
+{
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    event->acceptProposedAction();
+    emit FilesDropped(paths);
+}
+
+void TFileListView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Delete && state() != QAbstractItemView::EditingState) {
+        emit DeletePressed();
+        return;
+    }
+    QTableWidget::keyPressEvent(event);
+}
+
+QStringList ExpandDroppedPaths(const QStringList& paths)
+{
+    QStringList files;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (info.isFile()) {
+            files << info.absoluteFilePath();
+        } else if (info.isDir()) {
+            const QFileInfoList entries = QDir(path).entryInfoList(QDir::Files, QDir::Name);
+            for (const QFileInfo& entry : entries)
+                if (IsOfferedPictureFile(entry.fileName()))
+                    files << entry.absoluteFilePath();
+        }
+    }
+    return files;
+}

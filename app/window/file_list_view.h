@@ -1,0 +1,34 @@
+#pragma once
+// The file list: a "File name" and a "Folder" column, grid lines, several
+// rows selectable, file names editable in place. Files and folders dropped on
+// it are offered for adding, and the Delete key asks to remove the selection.
+#include <QStringList>
+#include <QTableWidget>
+
+class TFileListView : public QTableWidget {
+    Q_OBJECT
+
+public:
+    explicit TFileListView(QWidget* parent);
+
+    void AppendFile(const QString& path);
+    // The full path of a row: its folder followed by the (possibly edited)
+    // file name.
+    QString SourcePath(int row) const;
+    // Removes the selected rows, the last first.
+    void RemoveSelectedRows();
+
+signals:
+    void FilesDropped(const QStringList& paths);
+    void DeletePressed();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The files a drop stands for: files as they are, and for each folder the
+// files inside it that the "Add" dialog would offer, sorted by name.
+QStringList ExpandDroppedPaths(const QStringList& paths);

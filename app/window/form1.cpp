@@ -1,0 +1,270 @@
+#include "app/window/form1.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <optional>
+
+#include "app/conversion_job.h"
+#include "app/user_message.h"
+#include "app/window/file_list_view.h"
+#include "app/window/open_picture_dialog.h"
+#include "app/window/spin_edit.h"
+
+namespace {
+
+constexpr const char* ApplicationTitle = "Zavoruvor 3";
+constexpr int ClientWidth = 665;
+constexpr int ClientHeight = 385;
+
+// Labels take the size of their text.
+template <typename Widget>
+Widget* Place(Widget* widget, int left, int top)
+{
+    widget->move(left, top);
+    widget->adjustSize();
+    return widget;
+}
+
+template <typename Widget>
+Widget* Place(Widget* widget, int left, int top, int width, int height)
+{
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+// Drop-down lists are as high as their font makes them.
+template <typename Widget>
+Widget* PlaceWithWidth(Widget* widget, int left, int top, int width)
+{
+    return Place(widget, left, top, width, widget->sizeHint().height());
+}
+
+// Shows the wait cursor while a file converts, whatever way the job ends.
+class TWaitCursor {
+public:
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName("Form1");
+    setWindowTitle(ApplicationTitle);
+    QFont font("MS Sans Serif");
+    font.setPixelSize(11);
+    setFont(font);
+    setFixedSize(ClientWidth, ClientHeight);
+    move(196, 111);
+
+    CreateFileControls();
+    CreateFormatControls();
+    CreateResolutionControls();
+    ProgressBar1 = Place(new QProgressBar(this), 8, 352, 561, 25);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+    Button4 = Place(new QPushButton("Apply", this), 576, 352, 81, 25);
+    Button4->setEnabled(false);
+    OpenDialog1 = new TOpenPictureDialog(this);
+    SetTabOrder();
+    ConnectHandlers();
+}
+
+void TForm1::CreateFileControls()
+{
+    Label2 = Place(new QLabel("File list:", this), 8, 4);
+    ListView1 = Place(new TFileListView(this), 8, 20, 385, 293);
+    Button1 = Place(new QPushButton("Add", this), 8, 320, 121, 25);
+    Button2 = Place(new QPushButton("Remove", this), 136, 320, 129, 25);
+    Button3 = Place(new QPushButton("Clear", this), 272, 320, 121, 25);
+}
+
+void TForm1::CreateFormatControls()
+{
+    Label1 = Place(new QLabel("Target format:", this), 400, 8);
+    ImgFormat = PlaceWithWidth(new QComboBox(this), 400, 24, 257);
+    for (const TTargetFormatInfo& format : TargetFormats)
+        ImgFormat->addItem(format.ItemText);
+    ImgFormat->setCurrentIndex(static_cast<int>(TTargetFormat::Jpeg));
+    Del = Place(new QCheckBox("Delete original files", this), 400, 56, 137, 17);
+    CheckBox1 = Place(new QCheckBox("Overwrite files", this), 400, 72, 257, 17);
+    CheckBox1->setChecked(true);
+}
+
+void TForm1::CreateResolutionControls()
+{
+    GroupBox2 = Place(new QGroupBox(this), 400, 104, 257, 241);
+    // Sits on the frame's top edge as its caption.
+    CheckBox2 = Place(new QCheckBox("Change resolution", this), 408, 102, 113, 17);
+    CheckBox2->setAutoFillBackground(true);
+    CheckBox2->raise();
+
+    GroupBox3 = Place(new QGroupBox("Options:", GroupBox2), 8, 24, 241, 113);
+    Label7 = Place(new QLabel("Target rresolution:", GroupBox3), 8, 24);
+    ComboBox2 = PlaceWithWidth(new QComboBox(GroupBox3), 8, 40, 225);
+    for (const char* item : PresetItems)
+        ComboBox2->addItem(item);
+    ComboBox2->setCurrentIndex(-1);
+    ComboBox2->setEnabled(false);
+    Label6 = Place(new QLabel("Recomended in 4:3 images", GroupBox3), 8, 64);
+    CheckBox3 = Place(new QCheckBox("Use custom options", GroupBox3), 8, 88, 225, 17);
+    CheckBox3->setEnabled(false);
+
+    GroupBox4 = Place(new QGroupBox("Custom options:", GroupBox2), 8, 152, 241, 73);
+    RadioButton1 = Place(new QRadioButton("Reduce", GroupBox4), 8, 22, 57, 17);
+    RadioButton1->setChecked(true);
+    RadioButton2 = Place(new QRadioButton("Fix height in", GroupBox4), 104, 22, 105, 17);
+    SpinEdit1 = Place(new TSpinEdit(0, MaxReducePercent, 50, GroupBox4), 8, 40, 57, 22);
+    Label4 = Place(new QLabel("%", GroupBox4), 72, 44);
+    SpinEdit2 = Place(new TSpinEdit(0, 0, 0, GroupBox4), 104, 40, 89, 22);
+    Label3 = Place(new QLabel("pixels", GroupBox4), 200, 44);
+    for (QWidget* control : {static_cast<QWidget*>(RadioButton1), static_cast<QWidget*>(RadioButton2),
+                             static_cast<QWidget*>(SpinEdit1), static_cast<QWidget*>(SpinEdit2)})
+        control->setEnabled(false);
+}
+
+void TForm1::SetTabOrder()
+{
+    const QList<QWidget*> order = {ProgressBar1, Button4,      ListView1,    Button1,   Button2,   Button3,
+                                   ImgFormat,    Del,          CheckBox1,    GroupBox2, CheckBox2, CheckBox3,
+                                   ComboBox2,    RadioButton1, RadioButton2, SpinEdit1, SpinEdit2};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void TForm1::ConnectHandlers()
+{
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(CheckBox2, &QCheckBox::clicked, this, &TForm1::CheckBox2Click);
+    connect(CheckBox3, &QCheckBox::clicked, this, &TForm1::CheckBox3Click);
+    connect(ListView1, &TFileListView::FilesDropped, this,
+            [this](const QStringList& paths) { AddFiles(ExpandDroppedPaths(paths)); });
+    connect(ListView1, &TFileListView::DeletePressed, this, &TForm1::Button2Click);
+}
+
+QStringList TForm1::ChooseFiles()
+{
+    return OpenDialog1->exec() == QDialog::Accepted ? OpenDialog1->selectedFiles() : QStringList();
+}
+
+void TForm1::ShowError(const QString& message)
+{
+    QMessageBox box(QMessageBox::Critical, ApplicationTitle, message, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void TForm1::AddFiles(const QStringList& paths)
+{
+    for (const QString& path : paths)
+        ListView1->AppendFile(path);
+    if (!paths.isEmpty())
+        Button4->setEnabled(true);
+}
+
+void TForm1::Button1Click()
+{
+    AddFiles(ChooseFiles());
+}
+
+void TForm1::Button2Click()
+{
+    if (ListView1->rowCount() > 0)
+        ListView1->RemoveSelectedRows();
+    if (ListView1->rowCount() == 0)
+        Button4->setEnabled(false);
+}
+
+void TForm1::Button3Click()
+{
+    ListView1->setRowCount(0);
+    Button4->setEnabled(false);
+}
+
+void TForm1::CheckBox2Click()
+{
+    CheckBox3->setEnabled(CheckBox2->isChecked());
+    ComboBox2->setEnabled(CheckBox2->isChecked());
+    CheckBox3Click();
+}
+
+void TForm1::CheckBox3Click()
+{
+    const bool custom = CheckBox3->isChecked() && CheckBox2->isChecked();
+    for (QWidget* control : {static_cast<QWidget*>(RadioButton1), static_cast<QWidget*>(RadioButton2),
+                             static_cast<QWidget*>(SpinEdit1), static_cast<QWidget*>(SpinEdit2)})
+        control->setEnabled(custom);
+}
+
+TConversionOptions TForm1::ReadOptions() const
+{
+    return {
+        .Format = static_cast<TTargetFormat>(ImgFormat->currentIndex()),
+        .DeleteOriginals = Del->isChecked(),
+        .Overwrite = CheckBox1->isChecked(),
+        .ChangeResolution = CheckBox2->isChecked(),
+        .UseCustomOptions = CheckBox3->isChecked(),
+        .Reduce = RadioButton1->isChecked(),
+        .FixHeight = RadioButton2->isChecked(),
+        .ReducePercent = SpinEdit1->Value(),
+        .FixedHeight = SpinEdit2->Value(),
+        .PresetIndex = ComboBox2->currentIndex(),
+    };
+}
+
+void TForm1::ConvertFile(const QString& sourcePath)
+{
+    TWaitCursor waitCursor;
+    ::ConvertFile(sourcePath.toStdString(), ReadOptions());
+}
+
+void TForm1::Button4Click()
+{
+    // "Apply" takes the focus, and a box that loses it comes into its range.
+    Button4->setFocus();
+    SpinEdit1->ClampToRange();
+    try {
+        CheckOptions(ReadOptions());
+    } catch (const std::exception& error) {
+        ShowError(QString::fromStdString(AsSentence(error.what())));
+        return;
+    }
+    setEnabled(false);
+    std::optional<QString> failure;
+    try {
+        RunBatch();
+    } catch (const std::exception& error) {
+        failure = QString::fromStdString(AsSentence(error.what()));
+    }
+    ProgressBar1->setValue(0);
+    setEnabled(true);
+    if (failure)
+        ShowError(*failure);
+}
+
+void TForm1::RunBatch()
+{
+    const int count = ListView1->rowCount();
+    ProgressBar1->setRange(0, count);
+    ProgressBar1->setValue(0);
+    for (int row = 0; row < count; ++row) {
+        ConvertFile(ListView1->SourcePath(row));
+        ProgressBar1->setValue(ProgressBar1->value() + 1);
+        QApplication::processEvents();
+    }
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The main window: the file list, the target format and options, and the
+// batch run behind "Apply". Controls keep the names the window was designed
+// with.
+#include <QWidget>
+
+#include "app/conversion_options.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class TFileListView;
+class TOpenPictureDialog;
+class TSpinEdit;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+
+    void Button1Click();  // "Add"
+    void Button2Click();  // "Remove"
+    void Button3Click();  // "Clear"
+    void Button4Click();  // "Apply": the batch run
+    void CheckBox2Click();
+    void CheckBox3Click();
+
+    // Converts one file with the options the controls show now.
+    void ConvertFile(const QString& sourcePath);
+    TConversionOptions ReadOptions() const;
+    // Appends rows for files as "Add" does, and enables "Apply".
+    void AddFiles(const QStringList& paths);
+
+    QLabel* Label2;
+    TFileListView* ListView1;
+    QPushButton* Button1;
+    QPushButton* Button2;
+    QPushButton* Button3;
+    QLabel* Label1;
+    QComboBox* ImgFormat;
+    QCheckBox* Del;
+    QCheckBox* CheckBox1;
+    QGroupBox* GroupBox2;
+    QCheckBox* CheckBox2;
+    QGroupBox* GroupBox3;
+    QLabel* Label7;
+    QComboBox* ComboBox2;
+    QLabel* Label6;
+    QCheckBox* CheckBox3;
+    QGroupBox* GroupBox4;
+    QRadioButton* RadioButton1;
+    QRadioButton* RadioButton2;
+    TSpinEdit* SpinEdit1;
+    QLabel* Label4;
+    TSpinEdit* SpinEdit2;
+    QLabel* Label3;
+    QProgressBar* ProgressBar1;
+    QPushButton* Button4;
+    TOpenPictureDialog* OpenDialog1;
+
+protected:
+    // The files the user chose in the dialog; empty when cancelled.
+    virtual QStringList ChooseFiles();
+    // The error box of a failed run.
+    virtual void ShowError(const QString& message);
+
+private:
+    void CreateFileControls();
+    void CreateFormatControls();
+    void CreateResolutionControls();
+    void SetTabOrder();
+    void ConnectHandlers();
+    void RunBatch();
+};

@@ -1,0 +1,14 @@
+// Zavoruvor 3: the window.
+#include <QApplication>
+
+#include "app/window/form1.h"
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("Zavoruvor 3");
+    QApplication::setApplicationDisplayName("Zavoruvor 3");
+    TForm1 form1;
+    form1.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "app/batch_command_line.h"
+
+namespace {
+
+TEST(BatchCommandLine, DefaultsAreThoseOfTheWindow)
+{
+    const TBatchCommand command = ParseBatchCommandLine({"a.ppm", "b.tif"});
+    EXPECT_EQ(command.Files, (std::vector<std::string>{"a.ppm", "b.tif"}));
+    EXPECT_EQ(command.Options.Format, TTargetFormat::Jpeg);
+    EXPECT_TRUE(command.Options.Overwrite);
+    EXPECT_FALSE(command.Options.DeleteOriginals);
+    EXPECT_FALSE(command.Options.ChangeResolution);
+    EXPECT_FALSE(command.KeepGoing);
+}
+
+TEST(BatchCommandLine, OptionsSetTheMatchingWindowControls)
+{
+    const TBatchCommand preset = ParseBatchCommandLine({"--format", "png", "--preset", "3", "--no-overwrite", "x"});
+    EXPECT_EQ(preset.Options.Format, TTargetFormat::Png);
+    EXPECT_TRUE(preset.Options.ChangeResolution);
+    EXPECT_FALSE(preset.Options.UseCustomOptions);
+    EXPECT_EQ(preset.Options.PresetIndex, 3);
+    EXPECT_FALSE(preset.Options.Overwrite);
+
+    const TBatchCommand reduce = ParseBatchCommandLine({"--reduce", "80", "--delete-originals", "--keep-going", "x"});
+    EXPECT_TRUE(reduce.Options.UseCustomOptions && reduce.Options.Reduce);
+    EXPECT_EQ(reduce.Options.ReducePercent, 80);
+    EXPECT_TRUE(reduce.Options.DeleteOriginals);
+    EXPECT_TRUE(reduce.KeepGoing);
+
+    const TBatchCommand height = ParseBatchCommandLine({"--height", "120", "--", "--odd-name.bmp"});
+    EXPECT_TRUE(height.Options.FixHeight);
+    EXPECT_FALSE(height.Options.Reduce);
+    EXPECT_EQ(height.Options.FixedHeight, 120);
+    EXPECT_EQ(height.Files, std::vector<std::string>{"--odd-name.bmp"});
+}
+
+TEST(BatchCommandLine, RefusesWhatItCannotUse)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"--format", "tiff", "x"},
+        {"--preset", "11", "x"},
+        {"--reduce", "81", "x"},
+        {"--reduce", "5x", "x"},
+        {"--height", "0", "x"},
+        {"--preset", "1", "--reduce", "10", "x"},
+        {"--bogus", "x"},
+        {"x", "--format"},
+    };
+    for (const auto& arguments : cases)
+        EXPECT_THROW(ParseBatchCommandLine(arguments), EConversionError) << testing::PrintToString(arguments);
+    EXPECT_TRUE(ParseBatchCommandLine({"--help"}).ShowHelp);
+}
+
+}  // namespace

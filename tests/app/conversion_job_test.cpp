@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/conversion_job.h"
+#include "platform/bitmap.h"
+#include "platform/exceptions.h"
+#include "tests/test_files.h"
+
+namespace {
+
+constexpr TConversionOptions ToBitmap{.Format = TTargetFormat::Bitmap};
+
+TColor TestColour(int x, int y)
+{
+    return RGBColor(uint8_t(x * 40), uint8_t(y * 60), uint8_t(x + y));
+}
+
+void WriteTestBitmap(const std::string& path, int width, int height)
+{
+    TBitmap bitmap;
+    bitmap.SetSize(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const TColor c = TestColour(x, y);
+            uint8_t* pixel = bitmap.ScanLine(y) + 3 * x;
+            pixel[0] = BlueOf(c);
+            pixel[1] = GreenOf(c);
+            pixel[2] = RedOf(c);
+        }
+    bitmap.SaveToFile(path);
+}
+
+void ExpectTestBitmap(const std::string& path, int width, int height)
+{
+    TBitmap bitmap;
+    bitmap.LoadFromFile(path);
+    ASSERT_EQ(bitmap.Width(), width);
+    ASSERT_EQ(bitmap.Height(), height);
+    EXPECT_EQ(bitmap.PixelFormat(), pf24bit);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            ASSERT_EQ(bitmap.PixelColor(x, y), TestColour(x, y)) << x << "," << y;
+}
+
+std::string FailureMessage(const std::string& source, const TConversionOptions& options)
+{
+    try {
+        ConvertFile(source, options);
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "(no failure)";
+}
+
+TEST(ConversionJob, WritesNextToTheSourceAtItsOwnSize)
+{
+    TTemporaryFolder folder;
+    WriteTestBitmap(folder.File("photo.dib"), 5, 3);
+    const TConversionResult result = ConvertFile(folder.File("photo.dib"), ToBitmap);
+    EXPECT_EQ(result.OutputPath, folder.File("photo.bmp"));
+    EXPECT_FALSE(result.SourceDeleted);
+    ExpectTestBitmap(folder.File("photo.bmp"), 5, 3);
+    EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"photo.bmp", "photo.dib"}));
+}
+
+TEST(ConversionJob, ConvertingTwiceWithoutOverwriteNumbersTheSecondOutput)
+{
+    TTemporaryFolder folder;
+    WriteTestBitmap(folder.File("a.dib"), 2, 2);
+    TConversionOptions options = ToBitmap;
+    options.Overwrite = false;
+    EXPECT_EQ(ConvertFile(folder.File("a.dib"), options).OutputPath, folder.File("a.bmp"));
+    EXPECT_EQ(ConvertFile(folder.File("a.dib"), options).OutputPath, folder.File("a (2).bmp"));
+    ExpectTestBitmap(folder.File("a (2).bmp"), 2, 2);
+}
+
+TEST(ConversionJob, DeletesTheSourceOnlyAfterASuccessfulSave)
+{
+    TTemporaryFolder folder;
+    TConversionOptions options = ToBitmap;
+    options.DeleteOriginals = true;
+
+    WriteTestBitmap(folder.File("gone.dib"), 3, 1);
+    EXPECT_TRUE(ConvertFile(folder.File("gone.dib"), options).SourceDeleted);
+    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"gone.bmp"});
+
+    // A folder where the output belongs makes the save fail; the source stays.
+    WriteTestBitmap(folder.File("kept.dib"), 3, 1);
+    std::filesystem::create_directory(folder.File("kept.bmp"));
+    const std::string message = FailureMessage(folder.File("kept.dib"), options);
+    EXPECT_EQ(message.rfind("Cannot create file \"" + folder.File("kept.bmp") + "\". ", 0), 0u) << message;
+    ExpectTestBitmap(folder.File("kept.dib"), 3, 1);
+    EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"gone.bmp", "kept.bmp", "kept.dib"}));
+}
+
+TEST(ConversionJob, RewritingASourceInPlaceNeverDeletesTheResult)
+{
+    TTemporaryFolder folder;
+    WriteTestBitmap(folder.File("same.bmp"), 4, 2);
+    TConversionOptions options = ToBitmap;
+    options.DeleteOriginals = true;
+    const TConversionResult result = ConvertFile(folder.File("same.bmp"), options);
+    EXPECT_EQ(result.OutputPath, folder.File("same.bmp"));
+    EXPECT_FALSE(result.SourceDeleted);
+    ExpectTestBitmap(folder.File("same.bmp"), 4, 2);
+}
+
+TEST(ConversionJob, AFailedSaveKeepsTheFileThatWasThere)
+{
+    TTemporaryFolder folder;
+    WriteTestBitmap(folder.File("photo.dib"), 2, 2);
+    WriteWholeFile(folder.File("photo.gif"), {'o', 'l', 'd'});
+    TConversionOptions options{.Format = TTargetFormat::Gif, .DeleteOriginals = true};
+    EXPECT_EQ(FailureMessage(folder.File("photo.dib"), options), "Writing gif files is not available in this version");
+    EXPECT_EQ(ReadWholeFile(folder.File("photo.gif")), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"photo.dib", "photo.gif"}));
+}
+
+TEST(ConversionJob, BadSourcesEndInAClearMessageAndStayUntouched)
+{
+    TTemporaryFolder folder;
+    std::filesystem::create_directory(folder.File("album.bmp"));
+    WriteWholeFile(folder.File("notes.txt"), {'h', 'i'});
+    struct Case {
+        std::string Path, Message;
+    };
+    const Case cases[] = {
+        {folder.File("missing.bmp"),
+         "Cannot open file \"" + folder.File("missing.bmp") + "\". No such file or directory."},
+        {folder.File("album.bmp"), "Cannot open file \"" + folder.File("album.bmp") + "\". It is a folder, not a file."},
+        {folder.File("notes.txt"), "Unknown picture file extension (.txt)"},
+    };
+    TConversionOptions options = ToBitmap;
+    options.DeleteOriginals = true;
+    for (const Case& c : cases)
+        EXPECT_EQ(FailureMessage(c.Path, options), c.Message);
+    EXPECT_EQ(ReadWholeFile(folder.File("notes.txt")), (std::vector<uint8_t>{'h', 'i'}));
+    EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"album.bmp", "notes.txt"}));
+}
+
+}  // namespace

@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "app/window/file_list_view.h"
+#include "app/window/form1.h"
+#include "app/window/spin_edit.h"
+#include "platform/bitmap.h"
+#include "tests/test_files.h"
+
+namespace {
+
+// The window with its two dialogs replaced by answers the test gives.
+class TTestForm : public TForm1 {
+public:
+    QStringList Chosen;
+    QStringList Errors;
+
+protected:
+    QStringList ChooseFiles() override { return Chosen; }
+    void ShowError(const QString& message) override
+    {
+        // The run must be over and the window usable when the box shows.
+        EXPECT_TRUE(isEnabled());
+        EXPECT_EQ(ProgressBar1->value(), 0);
+        Errors << message;
+    }
+};
+
+void WriteBitmapFile(const std::string& path)
+{
+    TBitmap bitmap;
+    bitmap.SetSize(2, 2);
+    bitmap.SaveToFile(path);
+}
+
+// Replaces the box's text by typing, as a user would.
+void TypeInto(TSpinEdit* box, const QString& text)
+{
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, text);
+}
+
+void Select(TFileListView* list, std::initializer_list<int> rows)
+{
+    list->clearSelection();
+    for (int row : rows)
+        list->selectionModel()->select(list->model()->index(row, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+class Form1Test : public testing::Test {
+protected:
+    TTestForm Form;
+};
+
+TEST_F(Form1Test, StartsAsDesigned)
+{
+    EXPECT_EQ(Form.windowTitle(), "Zavoruvor 3");
+    EXPECT_EQ(Form.size(), QSize(665, 385));
+    EXPECT_EQ(Form.minimumSize(), Form.maximumSize());
+    EXPECT_FALSE(Form.windowFlags() & Qt::WindowMaximizeButtonHint);
+
+    struct Control {
+        QWidget* Widget;
+        QRect Geometry;
+        bool Enabled;
+    };
+    const Control controls[] = {
+        {Form.ListView1, {8, 20, 385, 293}, true},     {Form.Button1, {8, 320, 121, 25}, true},
+        {Form.Button2, {136, 320, 129, 25}, true},     {Form.Button3, {272, 320, 121, 25}, true},
+        {Form.Del, {400, 56, 137, 17}, true},          {Form.CheckBox1, {400, 72, 257, 17}, true},
+        {Form.GroupBox2, {400, 104, 257, 241}, true},  {Form.CheckBox2, {408, 102, 113, 17}, true},
+        {Form.GroupBox3, {8, 24, 241, 113}, true},     {Form.CheckBox3, {8, 88, 225, 17}, false},
+        {Form.GroupBox4, {8, 152, 241, 73}, true},     {Form.RadioButton1, {8, 22, 57, 17}, false},
+        {Form.RadioButton2, {104, 22, 105, 17}, false}, {Form.SpinEdit1, {8, 40, 57, 22}, false},
+        {Form.SpinEdit2, {104, 40, 89, 22}, false},    {Form.ProgressBar1, {8, 352, 561, 25}, true},
+        {Form.Button4, {576, 352, 81, 25}, false},
+    };
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.Widget->metaObject()->className());
+        EXPECT_EQ(c.Widget->geometry(), c.Geometry);
+        EXPECT_EQ(c.Widget->isEnabled(), c.Enabled);
+    }
+    EXPECT_EQ(Form.ImgFormat->currentText(), "Imagem JPEG (*.jpg)");
+    EXPECT_EQ(Form.ImgFormat->count(), 4);
+    EXPECT_EQ(Form.ComboBox2->currentIndex(), -1);
+    EXPECT_EQ(Form.ComboBox2->count(), 11);
+    EXPECT_FALSE(Form.ComboBox2->isEnabled());
+    EXPECT_TRUE(Form.CheckBox1->isChecked());
+    EXPECT_FALSE(Form.Del->isChecked());
+    EXPECT_FALSE(Form.CheckBox2->isChecked());
+    EXPECT_TRUE(Form.RadioButton1->isChecked());
+    EXPECT_EQ(Form.SpinEdit1->Value(), 50);
+    EXPECT_EQ(Form.SpinEdit2->Value(), 0);
+    EXPECT_EQ(Form.ListView1->horizontalHeaderItem(0)->text(), "File name");
+    EXPECT_EQ(Form.ListView1->columnWidth(0), 150);
+    EXPECT_EQ(Form.ListView1->horizontalHeaderItem(1)->text(), "Folder");
+    EXPECT_EQ(Form.ListView1->columnWidth(1), 300);
+    EXPECT_TRUE(Form.ListView1->showGrid());
+    EXPECT_EQ(Form.ListView1->selectionMode(), QAbstractItemView::ExtendedSelection);
+}
+
+TEST_F(Form1Test, TabOrderRunsFromTheProgressBarToTheIntegerBoxes)
+{
+    const QList<QWidget*> order = {Form.ProgressBar1, Form.Button4,      Form.ListView1,    Form.Button1,
+                                   Form.Button2,      Form.Button3,      Form.ImgFormat,    Form.Del,
+                                   Form.CheckBox1,    Form.GroupBox2,    Form.CheckBox2,    Form.CheckBox3,
+                                   Form.ComboBox2,    Form.RadioButton1, Form.RadioButton2, Form.SpinEdit1,
+                                   Form.SpinEdit2};
+    // Labels and the inner parts of composite controls sit in the chain too.
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        QWidget* next = order[i - 1]->nextInFocusChain();
+        while (!order.contains(next))
+            next = next->nextInFocusChain();
+        EXPECT_EQ(next, order[i]) << "after " << i - 1;
+    }
+}
+
+TEST_F(Form1Test, AddRemoveAndClearKeepApplyInStep)
+{
+    Form.Chosen = {};
+    Form.Button1Click();  // cancelled
+    EXPECT_EQ(Form.ListView1->rowCount(), 0);
+    EXPECT_FALSE(Form.Button4->isEnabled());
+
+    Form.Chosen = {"/pics/a.tif", "/pics/b.png", "/other/c.pcx"};
+    Form.Button1Click();
+    Form.Button1Click();
+    ASSERT_EQ(Form.ListView1->rowCount(), 6);
+    EXPECT_EQ(Form.ListView1->item(2, 0)->text(), "c.pcx");
+    EXPECT_EQ(Form.ListView1->item(2, 1)->text(), "/other/");
+    EXPECT_EQ(Form.ListView1->SourcePath(3), "/pics/a.tif");
+    EXPECT_TRUE(Form.Button4->isEnabled());
+
+    Form.ListView1->clearSelection();
+    Form.Button2Click();
+    EXPECT_EQ(Form.ListView1->rowCount(), 6);
+    EXPECT_TRUE(Form.Button4->isEnabled());
+
+    Select(Form.ListView1, {0, 4});
+    Form.Button2Click();
+    ASSERT_EQ(Form.ListView1->rowCount(), 4);
+    EXPECT_EQ(Form.ListView1->item(0, 0)->text(), "b.png");
+    EXPECT_EQ(Form.ListView1->item(3, 0)->text(), "c.pcx");
+
+    Form.ListView1->selectAll();
+    Form.Button2Click();
+    EXPECT_EQ(Form.ListView1->rowCount(), 0);
+    EXPECT_FALSE(Form.Button4->isEnabled());
+
+    Form.Button1Click();
+    Form.Button3Click();
+    EXPECT_EQ(Form.ListView1->rowCount(), 0);
+    EXPECT_FALSE(Form.Button4->isEnabled());
+}
+
+TEST_F(Form1Test, DeleteKeyRemovesTheSelectedRows)
+{
+    Form.Chosen = {"/a/1.bmp", "/a/2.bmp"};
+    Form.Button1Click();
+    Select(Form.ListView1, {1});
+    QTest::keyClick(Form.ListView1, Qt::Key_Delete);
+    ASSERT_EQ(Form.ListView1->rowCount(), 1);
+    EXPECT_EQ(Form.ListView1->item(0, 0)->text(), "1.bmp");
+}
+
+TEST_F(Form1Test, ResolutionControlsFollowTheTwoCheckBoxes)
+{
+    auto customEnabled = [this] {
+        return std::vector<bool>{Form.RadioButton1->isEnabled(), Form.RadioButton2->isEnabled(),
+                                 Form.SpinEdit1->isEnabled(), Form.SpinEdit2->isEnabled()};
+    };
+    const std::vector<bool> allOn(4, true), allOff(4, false);
+
+    Form.CheckBox2->click();
+    EXPECT_TRUE(Form.ComboBox2->isEnabled());
+    EXPECT_TRUE(Form.CheckBox3->isEnabled());
+    EXPECT_EQ(customEnabled(), allOff);
+
+    Form.CheckBox3->click();
+    EXPECT_EQ(customEnabled(), allOn);
+    EXPECT_TRUE(Form.ComboBox2->isEnabled());
+
+    Form.CheckBox2->click();
+    EXPECT_FALSE(Form.ComboBox2->isEnabled());
+    EXPECT_FALSE(Form.CheckBox3->isEnabled());
+    EXPECT_TRUE(Form.CheckBox3->isChecked());
+    EXPECT_EQ(customEnabled(), allOff);
+
+    Form.CheckBox2->click();
+    EXPECT_EQ(customEnabled(), allOn);
+}
+
+TEST_F(Form1Test, IntegerBoxesReadTheirTextAndKeepTheirRangeOnLeaving)
+{
+    Form.CheckBox2->click();
+    Form.CheckBox3->click();
+    TypeInto(Form.SpinEdit1, "95");
+    EXPECT_EQ(Form.SpinEdit1->Value(), 95);
+    Form.SpinEdit1->ClampToRange();
+    EXPECT_EQ(Form.SpinEdit1->text(), "80");
+    TypeInto(Form.SpinEdit1, "-3");
+    Form.SpinEdit1->ClampToRange();
+    EXPECT_EQ(Form.SpinEdit1->Value(), 0);
+    TypeInto(Form.SpinEdit1, "");
+    EXPECT_EQ(Form.SpinEdit1->Value(), 0);
+
+    TypeInto(Form.SpinEdit2, "123456");
+    Form.SpinEdit2->ClampToRange();
+    EXPECT_EQ(Form.SpinEdit2->Value(), 123456);
+}
+
+TEST_F(Form1Test, ApplyBringsTheReductionIntoRangeBeforeTheRun)
+{
+    TTemporaryFolder folder;
+    WriteBitmapFile(folder.File("a.bmp"));
+    Form.ImgFormat->setCurrentIndex(0);
+    Form.CheckBox2->click();
+    Form.CheckBox3->click();
+    TypeInto(Form.SpinEdit1, "95");
+    Form.Chosen = {QString::fromStdString(folder.File("a.bmp"))};
+    Form.Button1Click();
+    Form.Button4Click();
+    EXPECT_EQ(Form.SpinEdit1->text(), "80");
+    EXPECT_EQ(Form.ReadOptions().ReducePercent, 80);
+    EXPECT_TRUE(Form.Errors.isEmpty()) << Form.Errors.join("\n").toStdString();
+}
+
+TEST_F(Form1Test, ARunStopsAtTheFirstFailureAndShowsOneError)
+{
+    TTemporaryFolder folder;
+    for (const char* name : {"1.bmp", "2.bmp", "4.bmp"})
+        WriteBitmapFile(folder.File(name));
+    WriteWholeFile(folder.File("3.bmp"), {'B', 'M', 1, 2, 3});
+    Form.ImgFormat->setCurrentIndex(0);
+    Form.CheckBox1->setChecked(false);
+    for (const char* name : {"1.bmp", "2.bmp", "3.bmp", "4.bmp"})
+        Form.Chosen << QString::fromStdString(folder.File(name));
+    Form.Button1Click();
+
+    Form.Button4Click();
+    EXPECT_EQ(FolderEntries(folder.Path()),
+              (std::vector<std::string>{"1 (2).bmp", "1.bmp", "2 (2).bmp", "2.bmp", "3.bmp", "4.bmp"}));
+    ASSERT_EQ(Form.Errors.size(), 1);
+    EXPECT_EQ(Form.Errors[0], "Stream read error.");
+    EXPECT_EQ(Form.ListView1->rowCount(), 4);
+    EXPECT_TRUE(Form.isEnabled());
+    EXPECT_EQ(Form.ProgressBar1->value(), 0);
+}
+
+TEST_F(Form1Test, SettingsThatCannotWorkStopTheRunBeforeAnyFile)
+{
+    TTemporaryFolder folder;
+    WriteBitmapFile(folder.File("a.bmp"));
+    Form.Chosen = {QString::fromStdString(folder.File("a.bmp"))};
+    Form.Button1Click();
+    Form.ImgFormat->setCurrentIndex(0);
+    Form.CheckBox2->click();  // no preset chosen
+    Form.Button4Click();
+    ASSERT_EQ(Form.Errors.size(), 1);
+    EXPECT_EQ(Form.Errors[0], "Choose a target resolution in the list, or switch off \"Change resolution\"");
+    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"a.bmp"});
+}
+
+TEST_F(Form1Test, DroppedFoldersAddTheirPictureFiles)
+{
+    TTemporaryFolder folder;
+    for (const char* name : {"b.PNG", "a.bmp", "notes.txt"})
+        WriteWholeFile(folder.File(name), {});
+    const QStringList files = ExpandDroppedPaths({QString::fromStdString(folder.Path()),
+                                                  QString::fromStdString(folder.File("notes.txt"))});
+    EXPECT_EQ(files, (QStringList{QString::fromStdString(folder.File("a.bmp")),
+                                  QString::fromStdString(folder.File("b.PNG")),
+                                  QString::fromStdString(folder.File("notes.txt"))}));
+    Form.AddFiles(files);
+    EXPECT_EQ(Form.ListView1->rowCount(), 3);
+    EXPECT_TRUE(Form.Button4->isEnabled());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
+#include "platform/exceptions.h"
+#include "platform/streams.h"
+
+namespace {
+
+std::vector<uint8_t> SavedBytes(TBitmap& bitmap)
+{
+    TMemoryStream stream;
+    bitmap.SaveToStream(stream);
+    return stream.Data();
+}
+
+uint32_t U32At(const std::vector<uint8_t>& bytes, size_t offset)
+{
+    return bytes[offset] | (bytes[offset + 1] << 8) | (bytes[offset + 2] << 16) | (uint32_t(bytes[offset + 3]) << 24);
+}
+
+void SetPixel24(TBitmap& bitmap, int x, int y, uint8_t b, uint8_t g, uint8_t r)
+{
+    uint8_t* row = bitmap.ScanLine(y);
+    row[3 * x] = b;
+    row[3 * x + 1] = g;
+    row[3 * x + 2] = r;
+}
+
+TEST(Bitmap, NewPixelsAreWhiteAndResizingKeepsTheRest)
+{
+    TBitmap bitmap;
+    bitmap.SetWidth(3);
+    bitmap.SetHeight(2);
+    EXPECT_EQ(bitmap.PixelColor(2, 1), clWhite);
+    SetPixel24(bitmap, 0, 0, 1, 2, 3);
+    bitmap.SetSize(5, 4);
+    EXPECT_EQ(bitmap.PixelColor(0, 0), RGBColor(3, 2, 1));
+    EXPECT_EQ(bitmap.PixelColor(4, 3), clWhite);
+}
+
+TEST(Bitmap, RowsAreStoredBottomUpAndScanLineChecksItsIndex)
+{
+    TBitmap bitmap;
+    bitmap.SetSize(2, 3);
+    EXPECT_EQ(bitmap.RowDistance(), -8);
+    EXPECT_EQ(bitmap.ScanLine(1) - bitmap.ScanLine(0), -8);
+    EXPECT_EQ(bitmap.ScanLine(2), bitmap.Bits());
+    EXPECT_THROW(bitmap.ScanLine(3), EInvalidGraphic);
+    EXPECT_THROW(bitmap.ScanLine(-1), EInvalidGraphic);
+}
+
+TEST(Bitmap, SizesBeyondTheLimitFailWithAMessage)
+{
+    TBitmap bitmap;
+    EXPECT_THROW(bitmap.SetSize(100000, 100000), EOutOfMemory);
+    EXPECT_THROW(bitmap.SetSize(-1, 5), EInvalidGraphic);
+    EXPECT_TRUE(bitmap.Empty());
+}
+
+// The file layout of 24-bit output: header fields, then bottom-up rows filled
+// with zero bytes to a multiple of 4.
+TEST(BitmapFileOutput, SmallBitmapsHaveExactBytes)
+{
+    struct Case {
+        int Width, Height;
+        size_t FileSize, RowSize;
+    };
+    for (const Case& c : {Case{1, 1, 58, 4}, Case{2, 2, 70, 8}, Case{4, 1, 66, 12}, Case{5, 3, 102, 16}}) {
+        SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height));
+        TBitmap bitmap;
+        bitmap.SetSize(c.Width, c.Height);
+        for (int y = 0; y < c.Height; ++y)
+            for (int x = 0; x < c.Width; ++x)
+                SetPixel24(bitmap, x, y, uint8_t(x), uint8_t(y), 200);
+        const std::vector<uint8_t> bytes = SavedBytes(bitmap);
+        const std::vector<uint8_t> header = {'B', 'M', uint8_t(c.FileSize), 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0};
+        ASSERT_EQ(bytes.size(), c.FileSize);
+        EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 18), header);
+        EXPECT_EQ(U32At(bytes, 18), uint32_t(c.Width));
+        EXPECT_EQ(U32At(bytes, 22), uint32_t(c.Height));
+        EXPECT_EQ(U32At(bytes, 26), 1u | (24u << 16));  // planes, bits per pixel
+        EXPECT_EQ(U32At(bytes, 30), 0u);
+        EXPECT_EQ(U32At(bytes, 34), c.RowSize * c.Height);
+        for (size_t offset = 38; offset < 54; offset += 4)
+            EXPECT_EQ(U32At(bytes, offset), 0u);
+        for (int fileRow = 0; fileRow < c.Height; ++fileRow) {
+            const size_t start = 54 + fileRow * c.RowSize;
+            const int imageRow = c.Height - 1 - fileRow;
+            for (int x = 0; x < c.Width; ++x) {
+                EXPECT_EQ(bytes[start + 3 * x], x);
+                EXPECT_EQ(bytes[start + 3 * x + 1], imageRow);
+                EXPECT_EQ(bytes[start + 3 * x + 2], 200);
+            }
+            for (size_t filler = 3 * c.Width; filler < c.RowSize; ++filler)
+                EXPECT_EQ(bytes[start + filler], 0) << "filler byte " << filler;
+        }
+    }
+}
+
+TEST(BitmapFileOutput, EmptyBitmapWritesNothing)
+{
+    TBitmap bitmap;
+    bitmap.SetSize(0, 7);
+    EXPECT_TRUE(SavedBytes(bitmap).empty());
+}
+
+TEST(BitmapPixelFormat, ConversionKeepsColoursThePaletteHolds)
+{
+    TBitmap bitmap;
+    bitmap.SetSize(3, 1);
+    SetPixel24(bitmap, 0, 0, 0, 0, 255);    // red
+    SetPixel24(bitmap, 1, 0, 0, 0, 0);      // black
+    SetPixel24(bitmap, 2, 0, 250, 250, 250);  // near white
+    bitmap.SetPixelFormat(pf4bit);
+    EXPECT_EQ(bitmap.PixelFormat(), pf4bit);
+    EXPECT_EQ(bitmap.RowSize(), 4u);
+    bitmap.SetPixelFormat(pf24bit);
+    EXPECT_EQ(bitmap.PixelColor(0, 0), clRed);
+    EXPECT_EQ(bitmap.PixelColor(1, 0), clBlack);
+    EXPECT_EQ(bitmap.PixelColor(2, 0), clWhite);
+    EXPECT_THROW(bitmap.SetPixelFormat(pfCustom), EInvalidGraphic);
+}
+
+TEST(BitmapPixelFormat, PackedFormatsReadBackTheirColours)
+{
+    struct Case {
+        TPixelFormat Format;
+        TColor In, Out;
+    };
+    const Case cases[] = {
+        {pf1bit, RGBColor(200, 200, 200), clWhite}, {pf8bit, RGBColor(51, 102, 153), RGBColor(51, 102, 153)},
+        {pf15bit, RGBColor(255, 8, 0), RGBColor(255, 8, 0)}, {pf16bit, RGBColor(0, 4, 255), RGBColor(0, 4, 255)},
+        {pf32bit, RGBColor(1, 2, 3), RGBColor(1, 2, 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.Format));
+        TBitmap bitmap;
+        bitmap.SetPixelFormat(c.Format);
+        bitmap.SetSize(9, 2);
+        EXPECT_EQ(bitmap.PixelColor(8, 1), clWhite);
+        std::vector<TBGRA> row(9, TBGRA{BlueOf(c.In), GreenOf(c.In), RedOf(c.In), 255});
+        bitmap.WriteRowBGRA(1, row.data());
+        EXPECT_EQ(bitmap.PixelColor(8, 1), c.Out);
+        EXPECT_EQ(bitmap.PixelColor(8, 0), clWhite);
+    }
+}
+
+TEST(BitmapAssign, CopiesPixelsPaletteAndTransparency)
+{
+    TBitmap source;
+    source.SetPixelFormat(pf8bit);
+    source.SetPalette({{10, 20, 30, 0}, {40, 50, 60, 0}});
+    source.SetSize(2, 2);
+    source.ScanLine(0)[1] = 1;
+    source.SetTransparentColor(RGBColor(40, 50, 60));
+    source.SetTransparent(true);
+    TBitmap copy;
+    copy.Assign(source);
+    source.ScanLine(0)[1] = 0;
+    EXPECT_EQ(copy.PixelFormat(), pf8bit);
+    EXPECT_EQ(copy.PixelColor(1, 0), RGBColor(40, 50, 60));
+    EXPECT_TRUE(copy.Transparent());
+    EXPECT_EQ(copy.TransparentColor(), RGBColor(40, 50, 60));
+}
+
+TEST(BitmapTransparency, AutomaticColourIsTheBottomLeftPixel)
+{
+    TBitmap bitmap;
+    bitmap.SetSize(2, 2);
+    SetPixel24(bitmap, 0, 1, 0, 255, 0);
+    EXPECT_EQ(bitmap.TransparentColor(), RGBColor(0, 255, 0));
+}
+
+TEST(Canvas, DrawLeavesTransparentPixelsShowingAndClips)
+{
+    TBitmap picture;
+    picture.SetSize(2, 1);
+    SetPixel24(picture, 0, 0, 0, 0, 255);  // red: the transparent colour
+    SetPixel24(picture, 1, 0, 255, 0, 0);  // blue
+    picture.SetTransparentColor(clRed);
+    picture.SetTransparent(true);
+
+    TBitmap target;
+    target.SetSize(3, 1);
+    target.Canvas().Draw(1, 0, picture);
+    EXPECT_EQ(target.PixelColor(0, 0), clWhite);
+    EXPECT_EQ(target.PixelColor(1, 0), clWhite);
+    EXPECT_EQ(target.PixelColor(2, 0), RGBColor(0, 0, 255));
+}
+
+TEST(Canvas, StretchDrawScalesByNearestPixel)
+{
+    TBitmap picture;
+    picture.SetSize(2, 1);
+    SetPixel24(picture, 0, 0, 0, 0, 255);
+    SetPixel24(picture, 1, 0, 255, 0, 0);
+    TBitmap target;
+    target.SetSize(4, 2);
+    target.Canvas().StretchDraw({0, 0, 4, 2}, picture);
+    const TColor expected[] = {clRed, clRed, RGBColor(0, 0, 255), RGBColor(0, 0, 255)};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(target.PixelColor(x, y), expected[x]) << x << "," << y;
+}
+
+}  // namespace
