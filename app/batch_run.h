@@ -1,0 +1,12 @@
+#pragma once
+// zavoruvor-batch as a function: the arguments in, the lines it prints out,
+// the exit status back.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+inline constexpr int ExitSuccess = 0;
+inline constexpr int ExitFailure = 1;  // a file failed
+inline constexpr int ExitUsage = 2;    // the command line or the settings are wrong
+
+int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);

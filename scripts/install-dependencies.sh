@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the program and the tests need.
+set -euo pipefail
+
+packages=(
+    build-essential cmake                     # compiler and build
+    qt6-base-dev libgl-dev                    # the window
+    zlib1g-dev libjpeg62-turbo-dev            # compression libraries
+    libgtest-dev                              # tests
+    imagemagick                               # remaking test fixtures
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update
+    apt-get install -y "${missing[@]}"
+fi

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/batch_run.h"
+#include "platform/bitmap.h"
+#include "tests/test_files.h"
+
+namespace {
+
+struct TBatchOutcome {
+    int Status;
+    std::string Out, Err;
+};
+
+TBatchOutcome RunBatch(const std::vector<std::string>& arguments)
+{
+    std::ostringstream out, err;
+    const int status = RunBatchCommand(arguments, out, err);
+    return {status, out.str(), err.str()};
+}
+
+class BatchRunTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"a.bmp", "c.bmp"}) {
+            TBitmap bitmap;
+            bitmap.SetSize(3, 2);
+            bitmap.SaveToFile(Folder.File(name));
+        }
+        WriteWholeFile(Folder.File("b.bmp"), {'B', 'M'});
+    }
+    std::vector<std::string> Files() const { return {Folder.File("a.bmp"), Folder.File("b.bmp"), Folder.File("c.bmp")}; }
+
+    TTemporaryFolder Folder;
+};
+
+TEST_F(BatchRunTest, StopsAtTheFirstFailureLikeTheWindow)
+{
+    std::vector<std::string> arguments = {"--format", "bmp", "--no-overwrite"};
+    for (const std::string& file : Files())
+        arguments.push_back(file);
+    const TBatchOutcome outcome = RunBatch(arguments);
+    EXPECT_EQ(outcome.Status, ExitFailure);
+    EXPECT_EQ(outcome.Out, Folder.File("a.bmp") + " -> " + Folder.File("a (2).bmp") + "\n");
+    EXPECT_EQ(outcome.Err, "zavoruvor-batch: " + Folder.File("b.bmp") + ": Stream read error.\n");
+    EXPECT_EQ(FolderEntries(Folder.Path()), (std::vector<std::string>{"a (2).bmp", "a.bmp", "b.bmp", "c.bmp"}));
+}
+
+TEST_F(BatchRunTest, KeepGoingConvertsTheRestAndSumsUp)
+{
+    std::vector<std::string> arguments = {"--format", "bmp", "--no-overwrite", "--keep-going"};
+    for (const std::string& file : Files())
+        arguments.push_back(file);
+    const TBatchOutcome outcome = RunBatch(arguments);
+    EXPECT_EQ(outcome.Status, ExitFailure);
+    EXPECT_NE(outcome.Out.find(Folder.File("c (2).bmp")), std::string::npos);
+    EXPECT_NE(outcome.Err.find("zavoruvor-batch: 2 of 3 files converted, 1 failed.\n"), std::string::npos);
+}
+
+TEST_F(BatchRunTest, RefusesUnusableSettingsBeforeTouchingAFile)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {Folder.File("a.bmp")},  // JPEG, the default, has no writer yet
+        {"--format", "bmp", "--delete-originals", "--reduce", "90", Folder.File("a.bmp")},
+        {"--format", "bmp", "--frobnicate", Folder.File("a.bmp")},
+    };
+    for (const auto& arguments : cases) {
+        const TBatchOutcome outcome = RunBatch(arguments);
+        EXPECT_EQ(outcome.Status, ExitUsage);
+        EXPECT_TRUE(outcome.Out.empty());
+        EXPECT_EQ(outcome.Err.rfind("zavoruvor-batch: ", 0), 0u) << outcome.Err;
+    }
+    EXPECT_EQ(FolderEntries(Folder.Path()), (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp"}));
+}
+
+TEST(BatchRun, HelpExplainsEveryOption)
+{
+    const TBatchOutcome outcome = RunBatch({"--help"});
+    EXPECT_EQ(outcome.Status, ExitSuccess);
+    for (const char* option : {"--format", "--preset", "--reduce", "--height", "--no-overwrite",
+                               "--delete-originals", "--keep-going", "8 MegaPixel (height 2448)"})
+        EXPECT_NE(outcome.Out.find(option), std::string::npos) << option;
+}
+
+}  // namespace
