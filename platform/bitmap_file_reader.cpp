@@ -1,9 +1,82 @@
+#include <vector>
+
 #include "platform/bitmap.h"
 #include "platform/bitmap_file.h"
-#include "platform/exceptions.h"
-#include "platform/messages.h"
+#include "platform/bitmap_file_bitfields.h"
+#include "platform/bitmap_file_header.h"
+#include "platform/bitmap_rle.h"
+#include "platform/streams.h"
 
-void ReadBitmapFile(TStream&, TBitmap&)
+namespace {
+
+constexpr TChannelMasks Masks565{0xF800, 0x07E0, 0x001F, 0};
+
+TPixelFormat PixelFormatFor(const TBitmapFileLayout& layout)
 {
-    throw EInvalidGraphic(SInvalidBitmap);
+    switch (layout.BitCount) {
+    case 1: return pf1bit;
+    case 4: return pf4bit;
+    case 8: return pf8bit;
+    case 24: return pf24bit;
+    default: break;
+    }
+    if (layout.Compression == TBitmapCompression::None)
+        return layout.BitCount == 16 ? pf15bit : pf32bit;
+    if (layout.BitCount == 16 && layout.Masks == Masks565)
+        return pf16bit;
+    // Any other masks are expanded to 8 bits a channel.
+    return layout.Masks.Alpha != 0 ? pf32bit : pf24bit;
+}
+
+// Whether the file's rows hold their pixels exactly as the bitmap's do.
+bool RowsMatchBitmap(const TBitmapFileLayout& layout, TPixelFormat format)
+{
+    return layout.Compression == TBitmapCompression::None || format == pf16bit;
+}
+
+int BitmapRowOf(const TBitmapFileLayout& layout, int fileRow)
+{
+    return layout.TopDown ? fileRow : layout.Height - 1 - fileRow;
+}
+
+void PrepareBitmap(TBitmap& bitmap, const TBitmapFileLayout& layout, TPixelFormat format)
+{
+    bitmap.ReleaseImage();
+    bitmap.SetPixelFormat(format);
+    bitmap.SetPalette(layout.Palette);
+    bitmap.SetSize(layout.Width, layout.Height);
+}
+
+// Row by row straight into the bitmap: no second copy of a large image.
+void ReadMatchingRows(TStream& stream, const TBitmapFileLayout& layout, TBitmap& bitmap)
+{
+    for (int row = 0; row < layout.Height; ++row)
+        stream.ReadBuffer(bitmap.ScanLine(BitmapRowOf(layout, row)), bitmap.RowSize());
+}
+
+void ReadBitfieldRows(TStream& stream, const TBitmapFileLayout& layout, TBitmap& bitmap)
+{
+    const TBitfieldsRowDecoder decoder(layout.Masks, layout.BitCount);
+    std::vector<uint8_t> fileRow(FileRowSize(layout));
+    std::vector<TBGRA> pixels(static_cast<size_t>(layout.Width));
+    for (int row = 0; row < layout.Height; ++row) {
+        stream.ReadBuffer(fileRow.data(), fileRow.size());
+        decoder.Decode(fileRow.data(), layout.Width, pixels.data());
+        bitmap.WriteRowBGRA(BitmapRowOf(layout, row), pixels.data());
+    }
+}
+
+}  // namespace
+
+void ReadBitmapFile(TStream& stream, TBitmap& bitmap)
+{
+    const TBitmapFileLayout layout = ReadBitmapFileHeaders(stream);
+    const TPixelFormat format = PixelFormatFor(layout);
+    PrepareBitmap(bitmap, layout, format);
+    if (IsRunLength(layout.Compression))
+        DecodeRle(stream, layout.PixelDataBytes, bitmap);
+    else if (RowsMatchBitmap(layout, format))
+        ReadMatchingRows(stream, layout, bitmap);
+    else
+        ReadBitfieldRows(stream, layout, bitmap);
 }
