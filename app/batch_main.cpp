@@ -2,8 +2,10 @@
 #include <iostream>
 
 #include "app/batch_run.h"
+#include "app/imaging_session.h"
 
 int main(int argc, char** argv)
 {
+    TImagingSession imaging;
     return RunBatchCommand({argv + 1, argv + argc}, std::cout, std::cerr);
 }

@@ -5,15 +5,9 @@
 #include "app/conversion_job.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
-#include "platform/picture.h"
 #include "tests/test_files.h"
 
 namespace {
-
-// ".dib" becomes a bitmap extension through the start-up registrations of the
-// format registry; these tests make that registration themselves.
-[[maybe_unused]] const bool DibIsABitmapExtension =
-    (TPicture::RegisterFileFormat("dib", "Device independant Windows bitmaps", TBitmap::StaticClass()), true);
 
 constexpr TConversionOptions ToBitmap{.Format = TTargetFormat::Bitmap};
 

@@ -1,0 +1,347 @@
+#include "imaging/color_rows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "imaging/color_primitives.h"
+
+namespace {
+
+// Calls Body(x) for every target pixel x whose bit is set in the mask: the
+// mask's bit 7 stands for pixel 0, and the pattern repeats every 8 pixels.
+template <class Body>
+inline void ForEachMaskedPixel(uint32_t count, uint8_t mask, Body&& body)
+{
+    if (mask == 0xFF) {
+        for (uint32_t x = 0; x < count; ++x)
+            body(x);
+        return;
+    }
+    for (uint32_t x = 0; x < count; ++x)
+        if (mask & (0x80 >> (x & 7)))
+            body(x);
+}
+
+// Reads the samples of one pixel after another, interleaved or planar.
+template <typename TSample>
+class TSampleReader {
+public:
+    TSampleReader(const TSourcePlanes& source, int samplesPerPixel, bool planar)
+        : FSource(source), FStep(planar ? 1 : samplesPerPixel), FPlanar(planar)
+    {
+    }
+    // Sample S of the next pixel; call Advance after the pixel.
+    TSample Get(int s) const
+    {
+        return FPlanar ? static_cast<const TSample*>(FSource[static_cast<size_t>(s)])[FIndex]
+                       : static_cast<const TSample*>(FSource[0])[FIndex + static_cast<size_t>(s)];
+    }
+    void Advance() { FIndex += FStep; }
+
+private:
+    const TSourcePlanes& FSource;
+    size_t FStep;
+    bool FPlanar;
+    size_t FIndex = 0;
+};
+
+int TargetStep(const TColorManager& m)
+{
+    return m.TargetFlags.Contains(cvAlpha) ? 4 : 3;
+}
+
+// --- indexed and gray ----------------------------------------------------
+
+void RowBitsToBits(const TColorManager& m, const TSourcePlanes& source, uint8_t* target, uint32_t count, uint8_t mask)
+{
+    const int s = m.SourceBits(), t = m.TargetBits();
+    if (s > 8 || t > 8)
+        return;
+    const auto* in = static_cast<const uint8_t*>(source[0]);
+    if (s == t && mask == 0xFF) {
+        std::memcpy(target, in, (static_cast<size_t>(count) * s + 7) / 8);
+        return;
+    }
+    const uint32_t sourceMax = (1u << s) - 1, targetMax = (1u << t) - 1;
+    const int sourceFields = 8 / s, targetFields = 8 / t;
+    size_t sourceByte = 0;
+    int sourceField = 0;
+    uint8_t bit = 0x80;
+    for (uint32_t x = 0; x < count; ++x) {
+        if (mask & bit) {
+            const uint32_t v = (in[sourceByte] >> (8 - s * (sourceField + 1))) & sourceMax;
+            if (++sourceField == sourceFields) {
+                sourceField = 0;
+                ++sourceByte;
+            }
+            const uint32_t value = MulDivWord(v, targetMax, sourceMax);
+            uint8_t& out = target[x / static_cast<uint32_t>(targetFields)];
+            const int shift = 8 - t * (static_cast<int>(x % static_cast<uint32_t>(targetFields)) + 1);
+            out = static_cast<uint8_t>((out & ~(targetMax << shift)) | (value << shift));
+        }
+        bit = bit == 1 ? 0x80 : static_cast<uint8_t>(bit >> 1);
+    }
+}
+
+void RowWordsToBits(const TColorManager& m, const TSourcePlanes& source, uint8_t* target, uint32_t count, uint8_t mask)
+{
+    if (m.SourceBits() != 16 || m.TargetBits() != 8)
+        return;
+    const auto* in = static_cast<const uint16_t*>(source[0]);
+    const bool swap = m.SourceFlags.Contains(cvSwapBytes);
+    size_t i = 0;
+    ForEachMaskedPixel(count, mask, [&](uint32_t x) {
+        const uint16_t v = swap ? SwapBytes16(in[i]) : in[i];
+        ++i;
+        target[x] = static_cast<uint8_t>(MulDivWord(v, 255, 65535));
+    });
+}
+
+// 16-bit targets: no reader asks for them; values are widened or copied.
+void RowWordsToWords(const TColorManager& m, const TSourcePlanes& source, uint8_t* target, uint32_t count,
+                     uint8_t mask)
+{
+    const auto* in = static_cast<const uint16_t*>(source[0]);
+    auto* out = reinterpret_cast<uint16_t*>(target);
+    const bool swap = m.SourceFlags.Contains(cvSwapBytes);
+    size_t i = 0;
+    ForEachMaskedPixel(count, mask, [&](uint32_t x) {
+        out[x] = swap ? SwapBytes16(in[i]) : in[i];
+        ++i;
+    });
+}
+
+void RowBitsToWords(const TColorManager& m, const TSourcePlanes& source, uint8_t* target, uint32_t count, uint8_t mask)
+{
+    const int s = m.SourceBits();
+    if (s > 8)
+        return;
+    const auto* in = static_cast<const uint8_t*>(source[0]);
+    auto* out = reinterpret_cast<uint16_t*>(target);
+    const uint32_t sourceMax = (1u << s) - 1;
+    const int fields = 8 / s;
+    size_t index = 0;
+    ForEachMaskedPixel(count, mask, [&](uint32_t x) {
+        const int field = static_cast<int>(index % static_cast<size_t>(fields));
+        const uint32_t v = (in[index / static_cast<size_t>(fields)] >> (8 - s * (field + 1))) & sourceMax;
+        ++index;
+        out[x] = static_cast<uint16_t>(v * 65535 / sourceMax);
+    });
+}
+
+void RowGrayToGray(const TColorManager& m, const TSourcePlanes& source, uint8_t* target, uint32_t count, uint8_t mask)
+{
+    const int step = m.SourceFlags.Contains(cvAlpha) ? 2 : 1;
+    if (m.SourceBits() == 8) {
+        const auto* in = static_cast<const uint8_t*>(source[0]);
+        size_t i = 0;
+        ForEachMaskedPixel(count, mask, [&](uint32_t x) {
+            target[x] = in[i];
+            i += static_cast<size_t>(step);
+        });
+    } else if (m.SourceBits() == 16) {
+        const TSamplePrimitive sample = TSamplePrimitive::For(16, m.SourceFlags.Contains(cvSwapBytes), false, m.GammaTable());
+        const auto* in = static_cast<const uint16_t*>(source[0]);
+        size_t i = 0;
+        ForEachMaskedPixel(count, mask, [&](uint32_t x) {
+            target[x] = sample(in[i]);
+            i += static_cast<size_t>(step);
+        });
+    }
+}
+
+// --- colour -------------------------------------------------------------
+
+template <typename TSample>
+void RowRGBFamily(const TColorManager& m, const TSourcePlanes& source, uint8_t* target, uint32_t count, uint8_t mask,
+                  bool reverse)
+{
+    const bool sourceAlpha = m.SourceFlags.Contains(cvAlpha);
+    const bool copyAlpha = sourceAlpha && m.TargetFlags.Contains(cvAlpha);
+    const bool swap = m.SourceFlags.Contains(cvSwapBytes);
+    const TSamplePrimitive colour =
+        TSamplePrimitive::For(sizeof(TSample) * 8, swap, m.TargetFlags.Contains(cvGamma), m.GammaTable());
+    const TSamplePrimitive alpha = TSamplePrimitive::For(sizeof(TSample) * 8, swap, false, m.GammaTable());
+    const int step = TargetStep(m);
+    TSampleReader<TSample> reader(source, sourceAlpha ? 4 : 3, source.Count() > 1);
+    const int first = reverse ? 2 : 0, last = reverse ? 0 : 2;
+    ForEachMaskedPixel(count, mask, [&](uint32_t x) {
+        uint8_t* out = target + static_cast<size_t>(x) * step;
+        out[0] = colour(reader.Get(first));
+        out[1] = colour(reader.Get(1));
+        out[2] = colour(reader.Get(last));
+        if (copyAlpha)
+            out[3] = alpha(reader.Get(3));
+        reader.Advance();
+    });
+}
+
+void WriteOrdered(uint8_t* out, uint8_t red, uint8_t green, uint8_t blue, bool bgr)
+{
+    out[0] = bgr ? blue : red;
+    out[1] = green;
+    out[2] = bgr ? red : blue;
+}
+
+template <typename TSample>
+uint8_t CMYKComponent(uint32_t x, uint32_t k);
+
+template <>
+uint8_t CMYKComponent<uint8_t>(uint32_t x, uint32_t k)
+{
+    return ClampToByte(static_cast<int>(255 - x - k + MulDivWord(x, k, 255)));
+}
+
+template <>
+uint8_t CMYKComponent<uint16_t>(uint32_t x, uint32_t k)
+{
+    const uint32_t e = MulDivWord(x, k, 65535);
+    const uint32_t f = MulDivWord(static_cast<uint16_t>(x + k - e), 255, 65535);
+    return ClampToByte(255 - static_cast<int>(f));
+}
+
+template <typename TSample>
+void RowCMYKFamily(const TColorManager& m, const TSourcePlanes& source, uint8_t* target, uint32_t count, uint8_t mask,
+                   bool bgr)
+{
+    const int step = TargetStep(m);
+    TSampleReader<TSample> reader(source, 4, source.Count() == 4);
+    ForEachMaskedPixel(count, mask, [&](uint32_t x) {
+        const uint32_t k = reader.Get(3);
+        WriteOrdered(target + static_cast<size_t>(x) * step, CMYKComponent<TSample>(reader.Get(0), k),
+                     CMYKComponent<TSample>(reader.Get(1), k), CMYKComponent<TSample>(reader.Get(2), k), bgr);
+        reader.Advance();
+    });
+}
+
+uint8_t LabChannel(long double value)
+{
+    return ClampToByte(static_cast<int>(std::nearbyintl(std::clamp(value * 255, -1.0e6L, 1.0e6L))));
+}
+
+template <typename TSample>
+void RowLabFamily(const TColorManager& m, const TSourcePlanes& source, uint8_t* target, uint32_t count, uint8_t mask,
+                  bool bgr)
+{
+    const bool lightnessByte = m.SourceFlags.Contains(cvLabLightnessByte);
+    const bool chromaBias = m.SourceFlags.Contains(cvLabChromaBias);
+    const int step = TargetStep(m);
+    TSampleReader<TSample> reader(source, 3, source.Count() > 1);
+    auto chroma = [chromaBias](TSample v) -> long double {
+        return chromaBias ? static_cast<long double>(v) - 128 : static_cast<int8_t>(static_cast<uint8_t>(v));
+    };
+    ForEachMaskedPixel(count, mask, [&](uint32_t x) {
+        long double l = reader.Get(0);
+        if (lightnessByte)
+            l /= 2.55L;
+        const long double a = chroma(reader.Get(1)), b = chroma(reader.Get(2));
+        long double cx, cy, cz;
+        if (l < 7.9996L) {
+            cy = l / 903.3L;
+            cx = cy + a / 3893.5L;
+            cz = cy - b / 1557.4L;
+        } else {
+            const long double f = (l + 16) / 116;
+            cx = std::pow(f + a / 500, 3.0L);
+            cy = f * f * f;
+            cz = std::pow(f - b / 200, 3.0L);
+        }
+        WriteOrdered(target + static_cast<size_t>(x) * step, LabChannel(2.998L * cx - 1.458L * cy - 0.541L * cz),
+                     LabChannel(-0.952L * cx + 1.893L * cy + 0.059L * cz),
+                     LabChannel(0.099L * cx - 0.198L * cy + 1.099L * cz), bgr);
+        reader.Advance();
+    });
+}
+
+template <typename TSample>
+uint8_t To8Bits(TSample v)
+{
+    if constexpr (sizeof(TSample) == 2)
+        return static_cast<uint8_t>(uint32_t{v} * 255 / 65535);
+    else
+        return v;
+}
+
+template <typename TSample>
+void RowYCbCrFamily(const TColorManager& m, const TSourcePlanes& source, uint8_t* target, uint32_t count, uint8_t mask,
+                    bool bgr)
+{
+    const TYCbCrTables& tables = m.YCbCrTables();
+    const int step = TargetStep(m);
+    TSampleReader<TSample> reader(source, 3, source.Count() > 1);
+    ForEachMaskedPixel(count, mask, [&](uint32_t x) {
+        const int y = To8Bits(reader.Get(0));
+        const uint8_t cb = To8Bits(reader.Get(1)), cr = To8Bits(reader.Get(2));
+        WriteOrdered(target + static_cast<size_t>(x) * step, ClampToByte(y + tables.CrToRed[cr]),
+                     ClampToByte(y + tables.CbToGreen[cb] + tables.CrToGreen[cr]),
+                     ClampToByte(y + tables.CbToBlue[cb]), bgr);
+        reader.Advance();
+    });
+}
+
+// Runs a colour family for 8- or 16-bit sources; other depths write nothing.
+template <template <typename> class TFamily, typename... TArgs>
+void ByDepth(const TColorManager& m, TArgs&&... args)
+{
+    if (m.SourceBits() == 8)
+        TFamily<uint8_t>::Run(m, args...);
+    else if (m.SourceBits() == 16)
+        TFamily<uint16_t>::Run(m, args...);
+}
+
+template <typename T>
+struct TRGB {
+    static void Run(const TColorManager& m, const TSourcePlanes& s, uint8_t* t, uint32_t c, uint8_t k, bool r)
+    {
+        RowRGBFamily<T>(m, s, t, c, k, r);
+    }
+};
+template <typename T>
+struct TCMYK {
+    static void Run(const TColorManager& m, const TSourcePlanes& s, uint8_t* t, uint32_t c, uint8_t k, bool r)
+    {
+        RowCMYKFamily<T>(m, s, t, c, k, r);
+    }
+};
+template <typename T>
+struct TLab {
+    static void Run(const TColorManager& m, const TSourcePlanes& s, uint8_t* t, uint32_t c, uint8_t k, bool r)
+    {
+        RowLabFamily<T>(m, s, t, c, k, r);
+    }
+};
+template <typename T>
+struct TYCbCr {
+    static void Run(const TColorManager& m, const TSourcePlanes& s, uint8_t* t, uint32_t c, uint8_t k, bool r)
+    {
+        RowYCbCrFamily<T>(m, s, t, c, k, r);
+    }
+};
+
+}  // namespace
+
+void RunRowRoutine(TRowRoutine routine, const TColorManager& m, const TSourcePlanes& source, uint8_t* target,
+                   uint32_t count, uint8_t mask)
+{
+    switch (routine) {
+    case TRowRoutine::None: break;
+    case TRowRoutine::RowWordsToWords: RowWordsToWords(m, source, target, count, mask); break;
+    case TRowRoutine::RowWordsToBits: RowWordsToBits(m, source, target, count, mask); break;
+    case TRowRoutine::RowBitsToWords: RowBitsToWords(m, source, target, count, mask); break;
+    case TRowRoutine::RowBitsToBits: RowBitsToBits(m, source, target, count, mask); break;
+    case TRowRoutine::RowGrayToGray: RowGrayToGray(m, source, target, count, mask); break;
+    case TRowRoutine::RowBGRToBGR:
+    case TRowRoutine::RowRGBToRGB: ByDepth<TRGB>(m, source, target, count, mask, false); break;
+    case TRowRoutine::RowBGRToRGB:
+    case TRowRoutine::RowRGBToBGR: ByDepth<TRGB>(m, source, target, count, mask, true); break;
+    case TRowRoutine::RowCMYKToRGB: ByDepth<TCMYK>(m, source, target, count, mask, false); break;
+    case TRowRoutine::RowCMYKToBGR: ByDepth<TCMYK>(m, source, target, count, mask, true); break;
+    case TRowRoutine::RowLabToRGB: ByDepth<TLab>(m, source, target, count, mask, false); break;
+    case TRowRoutine::RowLabToBGR: ByDepth<TLab>(m, source, target, count, mask, true); break;
+    case TRowRoutine::RowYCbCrToRGB:
+    case TRowRoutine::RowPhotoYCCToRGB: ByDepth<TYCbCr>(m, source, target, count, mask, false); break;
+    case TRowRoutine::RowYCbCrToBGR:
+    case TRowRoutine::RowPhotoYCCToBGR: ByDepth<TYCbCr>(m, source, target, count, mask, true); break;
+    }
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Portable bitmaps, gray maps and pixel maps: P1 to P3 as text, P4 to P6 as
+// binary.
+#include <memory>
+
+#include "imaging/reader_base.h"
+
+class TBufferedReader;
+
+class TPPMGraphic : public DOzeriduZoDezazov {
+    ZV_GRAPHIC_CLASS();
+
+public:
+    static bool ProbeStream(TStream& stream);
+    bool ReadHeader(TStream& stream, uint32_t imageIndex) override;
+    void LoadFromStream(TStream& stream) override;
+
+private:
+    struct THeader;
+    THeader ReadMagicAndSize(TBufferedReader& reader);
+    void PrepareBitmap(const THeader& header);
+    void ReadPixels(TBufferedReader& reader, const THeader& header);
+};

@@ -1,0 +1,59 @@
+#include "readers/startup_formats.h"
+
+#include <array>
+
+#include "imaging/format_registry.h"
+#include "platform/bitmap.h"
+#include "platform/icon.h"
+#include "platform/metafile.h"
+#include "readers/ppm_graphic.h"
+
+namespace {
+
+struct TRegistration {
+    const char* Extension;
+    const char* CommonText;
+    const char* IndividualText;
+    uint8_t KindBits;
+    TGraphicClass (*ReaderClass)();
+};
+
+// In this order: the order of the classes is the order of content detection.
+// The readers still to come take their places between these rows.
+constexpr std::array StartupRegistrations = {
+    TRegistration{"bmp", "Windows bitmaps", "", 8, &TBitmap::StaticClass},
+    TRegistration{"ico", "Windows icons", "", 8, &TIcon::StaticClass},
+    TRegistration{"wmf", "Windows metafiles", "", 16, &TMetafile::StaticClass},
+    TRegistration{"emf", "Windows metafiles", "Windows enhanced meta files", 16, &TMetafile::StaticClass},
+    TRegistration{"rle", "Windows bitmaps", "Run length encoded Windows bitmaps", 8, &TBitmap::StaticClass},
+    TRegistration{"dib", "", "Device independant Windows bitmaps", 8, &TBitmap::StaticClass},
+    TRegistration{"ppm", "Portable map images", "Portable pixel map images", 8, &TPPMGraphic::StaticClass},
+    TRegistration{"pgm", "", "Portable gray map images", 8, &TPPMGraphic::StaticClass},
+    TRegistration{"pbm", "", "Portable bitmap images", 8, &TPPMGraphic::StaticClass},
+};
+
+// Classes withdrawn with all their extensions at shutdown, in this order.
+constexpr std::array ShutdownWithdrawals = {&TPPMGraphic::StaticClass};
+
+}  // namespace
+
+void InitializeFormatList()
+{
+    if (GlobalFormatList)
+        return;
+    GlobalFormatList = std::make_unique<TFileFormatList>();
+    for (const TRegistration& r : StartupRegistrations)
+        GlobalFormatList->RegisterExtension(r.Extension, r.CommonText, r.IndividualText, r.KindBits, false,
+                                            r.ReaderClass());
+}
+
+void FinalizeFormatList()
+{
+    if (!GlobalFormatList)
+        return;
+    for (const auto readerClass : ShutdownWithdrawals)
+        GlobalFormatList->UnregisterExtension("", readerClass());
+    GlobalFormatList->UnregisterExtension("rle", TBitmap::StaticClass());
+    GlobalFormatList->UnregisterExtension("dib", TBitmap::StaticClass());
+    GlobalFormatList.reset();
+}
