@@ -81,8 +81,12 @@ void TFileFormatList::RegisterExtension(const std::string& ext, const std::strin
         TClassEntry* oldOwner = entry->Owner;
         if (oldOwner->ReaderClass != readerClass) {
             Bind(*entry, commonText, readerClass);
-            if (--oldOwner->UseCount == 0)
+            // A class left without extensions goes from the picture container
+            // too, so no stale registration outlives it.
+            if (--oldOwner->UseCount == 0) {
+                TPicture::UnregisterGraphicClass(oldOwner->ReaderClass);
                 RemoveClassEntry(oldOwner);
+            }
         }
     }
     const std::string& description = !entry->IndividualText.empty() ? entry->IndividualText : entry->Owner->CommonText;
