@@ -5,6 +5,7 @@
 #include "app/batch_run.h"
 #include "platform/bitmap.h"
 #include "tests/test_files.h"
+#include "tests/test_pictures.h"
 
 namespace {
 
@@ -73,6 +74,25 @@ TEST_F(BatchRunTest, RefusesUnusableSettingsBeforeTouchingAFile)
         EXPECT_EQ(outcome.Err.rfind("zavoruvor-batch: ", 0), 0u) << outcome.Err;
     }
     EXPECT_EQ(FolderEntries(Folder.Path()), (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp"}));
+}
+
+TEST(BatchRun, PortableMapsConvertToBitmapsWithTheSamePixels)
+{
+    TTemporaryFolder folder;
+    std::vector<std::string> arguments = {"--format", "bmp"};
+    for (const std::string& fixture : PortableMapFixtures()) {
+        const std::string copy = folder.File(fixture.substr(fixture.rfind('/') + 1));
+        WriteWholeFile(copy, ReadWholeFile(fixture));
+        arguments.push_back(copy);
+    }
+    const TBatchOutcome outcome = RunBatch(arguments);
+    ASSERT_EQ(outcome.Status, ExitSuccess) << outcome.Err;
+    for (const std::string& fixture : PortableMapFixtures()) {
+        const std::string name = fixture.substr(fixture.rfind('/') + 1);
+        SCOPED_TRACE(name);
+        EXPECT_EQ(BitmapFileAsRGB(folder.File(name.substr(0, name.rfind('.')) + ".bmp")),
+                  ReadWholeFile(ExpectedRGBFileOf(fixture)));
+    }
 }
 
 TEST(BatchRun, HelpExplainsEveryOption)

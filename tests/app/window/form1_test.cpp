@@ -15,6 +15,7 @@
 #include "app/window/spin_edit.h"
 #include "platform/bitmap.h"
 #include "tests/test_files.h"
+#include "tests/test_pictures.h"
 
 namespace {
 
@@ -270,6 +271,26 @@ TEST_F(Form1Test, SettingsThatCannotWorkStopTheRunBeforeAnyFile)
     ASSERT_EQ(Form.Errors.size(), 1);
     EXPECT_EQ(Form.Errors[0], "Choose a target resolution in the list, or switch off \"Change resolution\"");
     EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"a.bmp"});
+}
+
+TEST_F(Form1Test, PortableMapsConvertToBitmapsWithTheSamePixels)
+{
+    TTemporaryFolder folder;
+    for (const std::string& fixture : PortableMapFixtures()) {
+        const std::string copy = folder.File(fixture.substr(fixture.rfind('/') + 1));
+        WriteWholeFile(copy, ReadWholeFile(fixture));
+        Form.Chosen << QString::fromStdString(copy);
+    }
+    Form.Button1Click();
+    Form.ImgFormat->setCurrentIndex(0);
+    Form.Button4Click();
+    ASSERT_TRUE(Form.Errors.isEmpty()) << Form.Errors.join("\n").toStdString();
+    for (const std::string& fixture : PortableMapFixtures()) {
+        const std::string name = fixture.substr(fixture.rfind('/') + 1);
+        SCOPED_TRACE(name);
+        EXPECT_EQ(BitmapFileAsRGB(folder.File(name.substr(0, name.rfind('.')) + ".bmp")),
+                  ReadWholeFile(ExpectedRGBFileOf(fixture)));
+    }
 }
 
 TEST_F(Form1Test, DroppedFoldersAddTheirPictureFiles)

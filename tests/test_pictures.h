@@ -1,0 +1,17 @@
+#pragma once
+// Reading pictures back in tests.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TBitmap;
+
+// Red, green and blue bytes of every pixel, row by row from the top.
+std::vector<uint8_t> PixelsAsRGB(const TBitmap& bitmap);
+// The same for a bitmap file.
+std::vector<uint8_t> BitmapFileAsRGB(const std::string& path);
+
+// The portable map fixtures, each with a ".rgb" file beside it holding its
+// pixels as ImageMagick reads them.
+std::vector<std::string> PortableMapFixtures();
+std::string ExpectedRGBFileOf(const std::string& fixture);
