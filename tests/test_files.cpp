@@ -5,7 +5,47 @@
 #include <iterator>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool SetImmutable(const std::string& folder, bool on)
+{
+    const int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (handle < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(handle, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(handle);
+    return done;
+}
+
+}  // namespace
+
+TUnwritableFolder::TUnwritableFolder(const std::string& folder) : FFolder(folder)
+{
+    if (::geteuid() == 0)
+        FActive = FImmutable = SetImmutable(folder, true);
+    else
+        FActive = ::chmod(folder.c_str(), 0555) == 0;
+}
+
+TUnwritableFolder::~TUnwritableFolder()
+{
+    if (FImmutable)
+        SetImmutable(FFolder, false);
+    else if (FActive)
+        ::chmod(FFolder.c_str(), 0755);
+}
 
 TTemporaryFolder::TTemporaryFolder()
 {

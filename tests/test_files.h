@@ -20,6 +20,23 @@ private:
     std::filesystem::path FPath;
 };
 
+// Makes a folder refuse new files for its lifetime: the immutable flag when
+// running as root (which ignores permissions), read-only permissions
+// otherwise. Active() is false where neither works.
+class TUnwritableFolder {
+public:
+    explicit TUnwritableFolder(const std::string& folder);
+    ~TUnwritableFolder();
+    TUnwritableFolder(const TUnwritableFolder&) = delete;
+    TUnwritableFolder& operator=(const TUnwritableFolder&) = delete;
+    bool Active() const { return FActive; }
+
+private:
+    std::string FFolder;
+    bool FActive = false;
+    bool FImmutable = false;
+};
+
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 // Names of the entries of a folder, sorted.

@@ -63,7 +63,7 @@ TEST_F(BatchRunTest, KeepGoingConvertsTheRestAndSumsUp)
 TEST_F(BatchRunTest, RefusesUnusableSettingsBeforeTouchingAFile)
 {
     const std::vector<std::vector<std::string>> cases = {
-        {Folder.File("a.bmp")},  // JPEG, the default, has no writer yet
+        {"--format", "bmp", "--height", "0", Folder.File("a.bmp")},
         {"--format", "bmp", "--delete-originals", "--reduce", "90", Folder.File("a.bmp")},
         {"--format", "bmp", "--frobnicate", Folder.File("a.bmp")},
     };

@@ -117,11 +117,37 @@ TEST(ConversionJob, AFailedSaveKeepsTheFileThatWasThere)
     EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"photo.dib", "photo.gif"}));
 }
 
+TEST(ConversionJob, AnUnwritableFolderEndsInAMessageAndKeepsTheSource)
+{
+    TTemporaryFolder folder;
+    WriteTestBitmap(folder.File("photo.dib"), 3, 2);
+    TConversionOptions options = ToBitmap;
+    options.DeleteOriginals = true;
+    std::string message;
+    {
+        TUnwritableFolder unwritable(folder.Path());
+        if (!unwritable.Active())
+            GTEST_SKIP() << "cannot make a folder unwritable here";
+        message = FailureMessage(folder.File("photo.dib"), options);
+    }
+    EXPECT_EQ(message.rfind("Cannot create file \"" + folder.File("photo.bmp") + "\". ", 0), 0u) << message;
+    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"photo.dib"});
+    ExpectTestBitmap(folder.File("photo.dib"), 3, 2);
+}
+
 TEST(ConversionJob, BadSourcesEndInAClearMessageAndStayUntouched)
 {
     TTemporaryFolder folder;
     std::filesystem::create_directory(folder.File("album.bmp"));
     WriteWholeFile(folder.File("notes.txt"), {'h', 'i'});
+    const std::vector<uint8_t> truncatedBitmap = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0};
+    const std::vector<uint8_t> corruptBitmap = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0,
+                                                0, 0, 0, 0,   1, 0, 0, 0, 1, 0, 24, 0, 9, 0, 0, 0, 0, 0, 0, 0,
+                                                0, 0, 0, 0,   0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0, 0};
+    const std::vector<uint8_t> corruptIcon = {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0, 0xFF, 0xFF, 0, 0, 22, 0, 0, 0};
+    WriteWholeFile(folder.File("cut.bmp"), truncatedBitmap);
+    WriteWholeFile(folder.File("bad.bmp"), corruptBitmap);
+    WriteWholeFile(folder.File("bad.ico"), corruptIcon);
     struct Case {
         std::string Path, Message;
     };
@@ -130,13 +156,18 @@ TEST(ConversionJob, BadSourcesEndInAClearMessageAndStayUntouched)
          "Cannot open file \"" + folder.File("missing.bmp") + "\". No such file or directory."},
         {folder.File("album.bmp"), "Cannot open file \"" + folder.File("album.bmp") + "\". It is a folder, not a file."},
         {folder.File("notes.txt"), "Unknown picture file extension (.txt)"},
+        {folder.File("cut.bmp"), "Stream read error"},
+        {folder.File("bad.bmp"), "Bitmap image is not valid"},
+        {folder.File("bad.ico"), "Stream read error"},
     };
     TConversionOptions options = ToBitmap;
     options.DeleteOriginals = true;
     for (const Case& c : cases)
         EXPECT_EQ(FailureMessage(c.Path, options), c.Message);
     EXPECT_EQ(ReadWholeFile(folder.File("notes.txt")), (std::vector<uint8_t>{'h', 'i'}));
-    EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"album.bmp", "notes.txt"}));
+    EXPECT_EQ(ReadWholeFile(folder.File("bad.ico")), corruptIcon);
+    EXPECT_EQ(FolderEntries(folder.Path()),
+              (std::vector<std::string>{"album.bmp", "bad.bmp", "bad.ico", "cut.bmp", "notes.txt"}));
 }
 
 }  // namespace
