@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <vector>
 
 #include "platform/bitmap.h"
@@ -5,6 +6,8 @@
 #include "platform/bitmap_file_bitfields.h"
 #include "platform/bitmap_file_header.h"
 #include "platform/bitmap_rle.h"
+#include "platform/exceptions.h"
+#include "platform/messages.h"
 #include "platform/streams.h"
 
 namespace {
@@ -66,12 +69,26 @@ void ReadBitfieldRows(TStream& stream, const TBitmapFileLayout& layout, TBitmap&
     }
 }
 
+// Runs cover at most 255 pixels per two bytes; only delta skips go further.
+// A tiny file claiming a huge run-length picture is refused before the
+// bitmap is allocated, so it cannot make the reader take gigabytes.
+void CheckRunLengthSize(const TBitmapFileLayout& layout, uint64_t dataBytes)
+{
+    constexpr uint64_t AlwaysAllowedPixels = uint64_t{4} << 20;
+    constexpr uint64_t PixelsPerByte = 2048;
+    const uint64_t pixels = uint64_t(layout.Width) * uint64_t(layout.Height);
+    if (pixels > AlwaysAllowedPixels && pixels / PixelsPerByte > dataBytes)
+        throw EInvalidGraphic(SInvalidBitmap);
+}
+
 }  // namespace
 
 void ReadBitmapFile(TStream& stream, TBitmap& bitmap)
 {
     const TBitmapFileLayout layout = ReadBitmapFileHeaders(stream);
     const TPixelFormat format = PixelFormatFor(layout);
+    if (IsRunLength(layout.Compression))
+        CheckRunLengthSize(layout, uint64_t(layout.PixelDataBytes));
     PrepareBitmap(bitmap, layout, format);
     if (IsRunLength(layout.Compression))
         DecodeRle(stream, layout.PixelDataBytes, bitmap);

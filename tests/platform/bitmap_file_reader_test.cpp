@@ -482,13 +482,13 @@ TEST(BitmapFileReader, RefusesBrokenFiles)
         {"huge height", [](THandMadeFile& f) { f.Height = INT_MAX; }, invalid},
         {"huge top-down height", [](THandMadeFile& f) { f.Height = -INT_MAX; }, invalid},
         {"pixel data cut short", [](THandMadeFile& f) { f.Pixels.pop_back(); }, invalid},
-        {"RLE image beyond the memory limit",
+        {"RLE image far larger than its data could fill",
          [](THandMadeFile& f) {
              f.BitCount = 8;
              f.Compression = 1;
-             f.Width = f.Height = 65535;
+             f.Width = f.Height = 20000;
          },
-         "out of memory"},
+         invalid},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
