@@ -1,0 +1,52 @@
+// One fuzz input through everything that reads files: content detection and
+// the reader it picks, then every picture class that loads by extension.
+// Failures must be exceptions with a message; anything else is a finding.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "app/imaging_session.h"
+#include "imaging/format_registry.h"
+#include "platform/exceptions.h"
+#include "platform/picture.h"
+#include "platform/streams.h"
+
+namespace {
+
+void LoadQuietly(TGraphicClass graphicClass, const uint8_t* data, size_t size)
+{
+    TMemoryStream stream(std::vector<uint8_t>(data, data + size));
+    std::unique_ptr<TGraphic> graphic = graphicClass->Create();
+    try {
+        graphic->LoadFromStream(stream);
+    } catch (const Exception&) {
+    }
+}
+
+// The classes the picture container loads by extension, each once.
+std::vector<TGraphicClass> FallbackClasses()
+{
+    std::set<TGraphicClass> seen;
+    std::vector<TGraphicClass> classes;
+    for (const TPicture::TFileFormat& format : TPicture::FileFormats())
+        if (seen.insert(format.Class).second)
+            classes.push_back(format.Class);
+    return classes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static TImagingSession session;
+    static const std::vector<TGraphicClass> fallbackClasses = FallbackClasses();
+
+    TMemoryStream stream(std::vector<uint8_t>(data, data + size));
+    if (const TGraphicClass detected = GlobalFormatList->ClassFromContent(stream))
+        LoadQuietly(detected, data, size);
+    for (const TGraphicClass graphicClass : fallbackClasses)
+        LoadQuietly(graphicClass, data, size);
+    return 0;
+}
