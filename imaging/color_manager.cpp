@@ -246,14 +246,16 @@ TPalette TColorManager::MakeColourPalette(const TSourcePlanes& data, int layout,
     const TPaletteComponents components(data, layout, reversed);
     if (!components.Valid())
         throw EColorConversionError(SNoConversion);
-    const TSamplePrimitive sample = TSamplePrimitive::For(components.IsWide() ? 16 : 8, SourceFlags.Contains(cvSwapBytes),
-                                                          TargetFlags.Contains(cvGamma), FGammaTable);
     // A 16-bit indexed source may refer to up to 65536 entries; all given
     // entries are kept until the re-indexing below picks the used ones.
     const size_t limit = FSourceBits == 16 ? 65536 : MaxPaletteEntries;
     std::vector<TPaletteEntry> entries(std::min<size_t>(count, limit));
-    for (size_t i = 0; i < entries.size(); ++i)
-        entries[i] = {sample(components.Get(i, 0)), sample(components.Get(i, 1)), sample(components.Get(i, 2)), 0};
+    WithSamplePrimitive(components.IsWide() ? 16 : 8, SourceFlags.Contains(cvSwapBytes), TargetFlags.Contains(cvGamma),
+                        FGammaTable, [&](auto sample) {
+                            for (size_t i = 0; i < entries.size(); ++i)
+                                entries[i] = {sample(components.Get(i, 0)), sample(components.Get(i, 1)),
+                                              sample(components.Get(i, 2)), 0};
+                        });
 
     if (FTargetBits <= 8 && FTargetBits != FSourceBits) {
         const uint64_t sourceMax = (uint64_t{1} << FSourceBits) - 1;

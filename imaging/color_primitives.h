@@ -19,42 +19,49 @@ inline uint16_t SwapBytes16(uint16_t value)
     return static_cast<uint16_t>((value >> 8) | (value << 8));
 }
 
-// Turns one stored sample into an 8-bit result; chosen once per row from the
-// flags, never per pixel.
-class TSamplePrimitive {
-public:
-    enum TKind { SamplePlain, SampleGamma, SampleScale16, SampleScale16Gamma, SampleSwapScale16, SampleSwapScale16Gamma };
-
-    // Eight-bit samples: plain or through the gamma table; 16-bit samples:
-    // scaled, optionally byte-swapped first and through the table after.
-    static TSamplePrimitive For(int sampleBits, bool swapBytes, bool gamma, const std::array<uint8_t, 256>& table)
-    {
-        if (sampleBits == 16)
-            return {swapBytes ? (gamma ? SampleSwapScale16Gamma : SampleSwapScale16)
-                              : (gamma ? SampleScale16Gamma : SampleScale16),
-                    table};
-        return {gamma ? SampleGamma : SamplePlain, table};
-    }
-
-    uint8_t operator()(uint32_t value) const
-    {
-        switch (FKind) {
-        case SamplePlain: return static_cast<uint8_t>(value);
-        case SampleGamma: return FTable[static_cast<uint8_t>(value)];
-        case SampleScale16: return Scale16(value);
-        case SampleScale16Gamma: return FTable[Scale16(value)];
-        case SampleSwapScale16: return Scale16(SwapBytes16(static_cast<uint16_t>(value)));
-        case SampleSwapScale16Gamma: return FTable[Scale16(SwapBytes16(static_cast<uint16_t>(value)))];
-        }
-        return 0;
-    }
-
-    TKind Kind() const { return FKind; }
-
-private:
-    TSamplePrimitive(TKind kind, const std::array<uint8_t, 256>& table) : FKind(kind), FTable(table) {}
-    static uint8_t Scale16(uint32_t value) { return static_cast<uint8_t>(MulDivWord(value, 255, 65535)); }
-
-    TKind FKind;
-    const std::array<uint8_t, 256>& FTable;
+// The per-sample primitives: each turns one stored sample into 8 bits.
+struct TSamplePlain {
+    uint8_t operator()(uint32_t v) const { return static_cast<uint8_t>(v); }
 };
+struct TSampleGamma {
+    const uint8_t* Table;
+    uint8_t operator()(uint32_t v) const { return Table[static_cast<uint8_t>(v)]; }
+};
+struct TSampleScale16 {
+    uint8_t operator()(uint32_t v) const { return static_cast<uint8_t>(MulDivWord(v, 255, 65535)); }
+};
+struct TSampleScale16Gamma {
+    const uint8_t* Table;
+    uint8_t operator()(uint32_t v) const { return Table[TSampleScale16()(v)]; }
+};
+struct TSampleSwapScale16 {
+    uint8_t operator()(uint32_t v) const { return TSampleScale16()(SwapBytes16(static_cast<uint16_t>(v))); }
+};
+struct TSampleSwapScale16Gamma {
+    const uint8_t* Table;
+    uint8_t operator()(uint32_t v) const { return Table[TSampleSwapScale16()(v)]; }
+};
+
+// Chooses the primitive once, from the depth and the flags, and runs Body
+// with it, so the loops inside Body are compiled for each primitive.
+template <class TBody>
+void WithSamplePrimitive(int sampleBits, bool swapBytes, bool gamma, const std::array<uint8_t, 256>& table,
+                         TBody&& body)
+{
+    const uint8_t* lookup = table.data();
+    if (sampleBits != 16) {
+        if (gamma)
+            body(TSampleGamma{lookup});
+        else
+            body(TSamplePlain{});
+    } else if (swapBytes) {
+        if (gamma)
+            body(TSampleSwapScale16Gamma{lookup});
+        else
+            body(TSampleSwapScale16{});
+    } else if (gamma) {
+        body(TSampleScale16Gamma{lookup});
+    } else {
+        body(TSampleScale16{});
+    }
+}

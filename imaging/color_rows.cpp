@@ -23,29 +23,6 @@ inline void ForEachMaskedPixel(uint32_t count, uint8_t mask, Body&& body)
             body(x);
 }
 
-// Reads the samples of one pixel after another, interleaved or planar.
-template <typename TSample>
-class TSampleReader {
-public:
-    TSampleReader(const TSourcePlanes& source, int samplesPerPixel, bool planar)
-        : FSource(source), FStep(planar ? 1 : samplesPerPixel), FPlanar(planar)
-    {
-    }
-    // Sample S of the next pixel; call Advance after the pixel.
-    TSample Get(int s) const
-    {
-        return FPlanar ? static_cast<const TSample*>(FSource[static_cast<size_t>(s)])[FIndex]
-                       : static_cast<const TSample*>(FSource[0])[FIndex + static_cast<size_t>(s)];
-    }
-    void Advance() { FIndex += FStep; }
-
-private:
-    const TSourcePlanes& FSource;
-    size_t FStep;
-    bool FPlanar;
-    size_t FIndex = 0;
-};
-
 int TargetStep(const TColorManager& m)
 {
     return m.TargetFlags.Contains(cvAlpha) ? 4 : 3;
@@ -132,26 +109,43 @@ void RowBitsToWords(const TColorManager& m, const TSourcePlanes& source, uint8_t
 
 void RowGrayToGray(const TColorManager& m, const TSourcePlanes& source, uint8_t* target, uint32_t count, uint8_t mask)
 {
-    const int step = m.SourceFlags.Contains(cvAlpha) ? 2 : 1;
-    if (m.SourceBits() == 8) {
-        const auto* in = static_cast<const uint8_t*>(source[0]);
-        size_t i = 0;
-        ForEachMaskedPixel(count, mask, [&](uint32_t x) {
-            target[x] = in[i];
-            i += static_cast<size_t>(step);
-        });
-    } else if (m.SourceBits() == 16) {
-        const TSamplePrimitive sample = TSamplePrimitive::For(16, m.SourceFlags.Contains(cvSwapBytes), false, m.GammaTable());
-        const auto* in = static_cast<const uint16_t*>(source[0]);
+    const size_t step = m.SourceFlags.Contains(cvAlpha) ? 2 : 1;
+    auto convert = [&](const auto* in, auto sample) {
         size_t i = 0;
         ForEachMaskedPixel(count, mask, [&](uint32_t x) {
             target[x] = sample(in[i]);
-            i += static_cast<size_t>(step);
+            i += step;
         });
-    }
+    };
+    // No gamma here: gray targets are indexed, and their palette carries it.
+    if (m.SourceBits() == 8)
+        convert(static_cast<const uint8_t*>(source[0]), TSamplePlain{});
+    else if (m.SourceBits() == 16)
+        WithSamplePrimitive(16, m.SourceFlags.Contains(cvSwapBytes), false, m.GammaTable(),
+                            [&](auto sample) { convert(static_cast<const uint16_t*>(source[0]), sample); });
 }
 
 // --- colour -------------------------------------------------------------
+
+// Reads the colour samples of one pixel at a time from interleaved samples
+// or from planes; Step is the distance between pixels in samples.
+template <typename TSample>
+struct TPixelCursor {
+    const TSample* Planes[4];
+    size_t Offsets[4];
+    size_t Step;
+
+    TPixelCursor(const TSourcePlanes& source, int samplesPerPixel, bool planar)
+    {
+        for (size_t s = 0; s < 4; ++s) {
+            const bool own = planar && s < source.Count();
+            Planes[s] = static_cast<const TSample*>(own ? source[s] : source[0]);
+            Offsets[s] = planar ? 0 : s;
+        }
+        Step = planar ? 1 : static_cast<size_t>(samplesPerPixel);
+    }
+    TSample Get(size_t s, size_t pixel) const { return Planes[s][pixel * Step + Offsets[s]]; }
+};
 
 template <typename TSample>
 void RowRGBFamily(const TColorManager& m, const TSourcePlanes& source, uint8_t* target, uint32_t count, uint8_t mask,
@@ -160,20 +154,25 @@ void RowRGBFamily(const TColorManager& m, const TSourcePlanes& source, uint8_t* 
     const bool sourceAlpha = m.SourceFlags.Contains(cvAlpha);
     const bool copyAlpha = sourceAlpha && m.TargetFlags.Contains(cvAlpha);
     const bool swap = m.SourceFlags.Contains(cvSwapBytes);
-    const TSamplePrimitive colour =
-        TSamplePrimitive::For(sizeof(TSample) * 8, swap, m.TargetFlags.Contains(cvGamma), m.GammaTable());
-    const TSamplePrimitive alpha = TSamplePrimitive::For(sizeof(TSample) * 8, swap, false, m.GammaTable());
-    const int step = TargetStep(m);
-    TSampleReader<TSample> reader(source, sourceAlpha ? 4 : 3, source.Count() > 1);
-    const int first = reverse ? 2 : 0, last = reverse ? 0 : 2;
-    ForEachMaskedPixel(count, mask, [&](uint32_t x) {
-        uint8_t* out = target + static_cast<size_t>(x) * step;
-        out[0] = colour(reader.Get(first));
-        out[1] = colour(reader.Get(1));
-        out[2] = colour(reader.Get(last));
-        if (copyAlpha)
-            out[3] = alpha(reader.Get(3));
-        reader.Advance();
+    const size_t step = static_cast<size_t>(TargetStep(m));
+    const TPixelCursor<TSample> cursor(source, sourceAlpha ? 4 : 3, source.Count() > 1);
+    const size_t first = reverse ? 2 : 0, last = reverse ? 0 : 2;
+    WithSamplePrimitive(sizeof(TSample) * 8, swap, m.TargetFlags.Contains(cvGamma), m.GammaTable(), [&](auto colour) {
+        size_t pixel = 0;
+        ForEachMaskedPixel(count, mask, [&](uint32_t x) {
+            uint8_t* out = target + x * step;
+            out[0] = colour(cursor.Get(first, pixel));
+            out[1] = colour(cursor.Get(1, pixel));
+            out[2] = colour(cursor.Get(last, pixel));
+            ++pixel;
+        });
+    });
+    // Alpha is never gamma-corrected; it follows in a pass of its own.
+    if (!copyAlpha)
+        return;
+    WithSamplePrimitive(sizeof(TSample) * 8, swap, false, m.GammaTable(), [&](auto alpha) {
+        size_t pixel = 0;
+        ForEachMaskedPixel(count, mask, [&](uint32_t x) { target[x * step + 3] = alpha(cursor.Get(3, pixel++)); });
     });
 }
 
@@ -206,12 +205,14 @@ void RowCMYKFamily(const TColorManager& m, const TSourcePlanes& source, uint8_t*
                    bool bgr)
 {
     const int step = TargetStep(m);
-    TSampleReader<TSample> reader(source, 4, source.Count() == 4);
+    const TPixelCursor<TSample> cursor(source, 4, source.Count() == 4);
+    size_t pixel = 0;
     ForEachMaskedPixel(count, mask, [&](uint32_t x) {
-        const uint32_t k = reader.Get(3);
-        WriteOrdered(target + static_cast<size_t>(x) * step, CMYKComponent<TSample>(reader.Get(0), k),
-                     CMYKComponent<TSample>(reader.Get(1), k), CMYKComponent<TSample>(reader.Get(2), k), bgr);
-        reader.Advance();
+        const uint32_t k = cursor.Get(3, pixel);
+        WriteOrdered(target + static_cast<size_t>(x) * step, CMYKComponent<TSample>(cursor.Get(0, pixel), k),
+                     CMYKComponent<TSample>(cursor.Get(1, pixel), k), CMYKComponent<TSample>(cursor.Get(2, pixel), k),
+                     bgr);
+        ++pixel;
     });
 }
 
@@ -227,15 +228,17 @@ void RowLabFamily(const TColorManager& m, const TSourcePlanes& source, uint8_t* 
     const bool lightnessByte = m.SourceFlags.Contains(cvLabLightnessByte);
     const bool chromaBias = m.SourceFlags.Contains(cvLabChromaBias);
     const int step = TargetStep(m);
-    TSampleReader<TSample> reader(source, 3, source.Count() > 1);
+    const TPixelCursor<TSample> cursor(source, 3, source.Count() > 1);
+    size_t pixel = 0;
     auto chroma = [chromaBias](TSample v) -> long double {
         return chromaBias ? static_cast<long double>(v) - 128 : static_cast<int8_t>(static_cast<uint8_t>(v));
     };
     ForEachMaskedPixel(count, mask, [&](uint32_t x) {
-        long double l = reader.Get(0);
+        long double l = cursor.Get(0, pixel);
         if (lightnessByte)
             l /= 2.55L;
-        const long double a = chroma(reader.Get(1)), b = chroma(reader.Get(2));
+        const long double a = chroma(cursor.Get(1, pixel)), b = chroma(cursor.Get(2, pixel));
+        ++pixel;
         long double cx, cy, cz;
         if (l < 7.9996L) {
             cy = l / 903.3L;
@@ -250,7 +253,6 @@ void RowLabFamily(const TColorManager& m, const TSourcePlanes& source, uint8_t* 
         WriteOrdered(target + static_cast<size_t>(x) * step, LabChannel(2.998L * cx - 1.458L * cy - 0.541L * cz),
                      LabChannel(-0.952L * cx + 1.893L * cy + 0.059L * cz),
                      LabChannel(0.099L * cx - 0.198L * cy + 1.099L * cz), bgr);
-        reader.Advance();
     });
 }
 
@@ -269,14 +271,15 @@ void RowYCbCrFamily(const TColorManager& m, const TSourcePlanes& source, uint8_t
 {
     const TYCbCrTables& tables = m.YCbCrTables();
     const int step = TargetStep(m);
-    TSampleReader<TSample> reader(source, 3, source.Count() > 1);
+    const TPixelCursor<TSample> cursor(source, 3, source.Count() > 1);
+    size_t pixel = 0;
     ForEachMaskedPixel(count, mask, [&](uint32_t x) {
-        const int y = To8Bits(reader.Get(0));
-        const uint8_t cb = To8Bits(reader.Get(1)), cr = To8Bits(reader.Get(2));
+        const int y = To8Bits(cursor.Get(0, pixel));
+        const uint8_t cb = To8Bits(cursor.Get(1, pixel)), cr = To8Bits(cursor.Get(2, pixel));
+        ++pixel;
         WriteOrdered(target + static_cast<size_t>(x) * step, ClampToByte(y + tables.CrToRed[cr]),
                      ClampToByte(y + tables.CbToGreen[cb] + tables.CrToGreen[cr]),
                      ClampToByte(y + tables.CbToBlue[cb]), bgr);
-        reader.Advance();
     });
 }
 
