@@ -30,6 +30,30 @@ int TargetStep(const TColorManager& m)
 
 // --- indexed and gray ----------------------------------------------------
 
+// Every source value rescaled to the target depth, once per row.
+std::array<uint8_t, 256> DepthScale(int sourceBits, int targetBits)
+{
+    const uint32_t sourceMax = (1u << sourceBits) - 1, targetMax = (1u << targetBits) - 1;
+    std::array<uint8_t, 256> scale{};
+    for (uint32_t v = 0; v <= sourceMax; ++v)
+        scale[v] = static_cast<uint8_t>(MulDivWord(v, targetMax, sourceMax));
+    return scale;
+}
+
+// The common case of unmasked rows widened to a byte per pixel, walking the
+// source byte by byte.
+void UnpackToBytes(const uint8_t* in, uint8_t* target, uint32_t count, int s, const std::array<uint8_t, 256>& scale)
+{
+    const int fields = 8 / s;
+    const uint32_t sourceMax = (1u << s) - 1;
+    uint32_t x = 0;
+    while (x < count) {
+        const uint8_t byte = *in++;
+        for (int f = 0; f < fields && x < count; ++f, ++x)
+            target[x] = scale[(byte >> (8 - s * (f + 1))) & sourceMax];
+    }
+}
+
 void RowBitsToBits(const TColorManager& m, const TSourcePlanes& source, uint8_t* target, uint32_t count, uint8_t mask)
 {
     const int s = m.SourceBits(), t = m.TargetBits();
@@ -40,25 +64,25 @@ void RowBitsToBits(const TColorManager& m, const TSourcePlanes& source, uint8_t*
         std::memcpy(target, in, (static_cast<size_t>(count) * s + 7) / 8);
         return;
     }
+    const std::array<uint8_t, 256> scale = DepthScale(s, t);
+    if (t == 8 && mask == 0xFF) {
+        UnpackToBytes(in, target, count, s, scale);
+        return;
+    }
     const uint32_t sourceMax = (1u << s) - 1, targetMax = (1u << t) - 1;
     const int sourceFields = 8 / s, targetFields = 8 / t;
     size_t sourceByte = 0;
     int sourceField = 0;
-    uint8_t bit = 0x80;
-    for (uint32_t x = 0; x < count; ++x) {
-        if (mask & bit) {
-            const uint32_t v = (in[sourceByte] >> (8 - s * (sourceField + 1))) & sourceMax;
-            if (++sourceField == sourceFields) {
-                sourceField = 0;
-                ++sourceByte;
-            }
-            const uint32_t value = MulDivWord(v, targetMax, sourceMax);
-            uint8_t& out = target[x / static_cast<uint32_t>(targetFields)];
-            const int shift = 8 - t * (static_cast<int>(x % static_cast<uint32_t>(targetFields)) + 1);
-            out = static_cast<uint8_t>((out & ~(targetMax << shift)) | (value << shift));
+    ForEachMaskedPixel(count, mask, [&](uint32_t x) {
+        const uint32_t value = scale[(in[sourceByte] >> (8 - s * (sourceField + 1))) & sourceMax];
+        if (++sourceField == sourceFields) {
+            sourceField = 0;
+            ++sourceByte;
         }
-        bit = bit == 1 ? 0x80 : static_cast<uint8_t>(bit >> 1);
-    }
+        uint8_t& out = target[x / static_cast<uint32_t>(targetFields)];
+        const int shift = 8 - t * (static_cast<int>(x % static_cast<uint32_t>(targetFields)) + 1);
+        out = static_cast<uint8_t>((out & ~(targetMax << shift)) | (value << shift));
+    });
 }
 
 void RowWordsToBits(const TColorManager& m, const TSourcePlanes& source, uint8_t* target, uint32_t count, uint8_t mask)
@@ -157,7 +181,21 @@ void RowRGBFamily(const TColorManager& m, const TSourcePlanes& source, uint8_t* 
     const size_t step = static_cast<size_t>(TargetStep(m));
     const TPixelCursor<TSample> cursor(source, sourceAlpha ? 4 : 3, source.Count() > 1);
     const size_t first = reverse ? 2 : 0, last = reverse ? 0 : 2;
+    const bool planar = source.Count() > 1;
     WithSamplePrimitive(sizeof(TSample) * 8, swap, m.TargetFlags.Contains(cvGamma), m.GammaTable(), [&](auto colour) {
+        if (!planar) {
+            // Interleaved samples, the common case, walk one pointer.
+            const TSample* in = static_cast<const TSample*>(source[0]);
+            const size_t inStep = sourceAlpha ? 4 : 3;
+            ForEachMaskedPixel(count, mask, [&](uint32_t x) {
+                uint8_t* out = target + x * step;
+                out[0] = colour(in[first]);
+                out[1] = colour(in[1]);
+                out[2] = colour(in[last]);
+                in += inStep;
+            });
+            return;
+        }
         size_t pixel = 0;
         ForEachMaskedPixel(count, mask, [&](uint32_t x) {
             uint8_t* out = target + x * step;
