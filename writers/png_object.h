@@ -1,0 +1,61 @@
+#pragma once
+// The PNG picture class: writes a bitmap as a PNG file. Its settings are
+// fixed defaults that the program never changes.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/graphic.h"
+#include "writers/png_types.h"
+
+class TBitmap;
+class TChunk;
+class TChunkIHDR;
+
+using TPNGList = std::vector<std::unique_ptr<TChunk>>;
+
+class TPNGObject : public TGraphic {
+    ZV_GRAPHIC_CLASS();
+
+public:
+    TPNGObject();
+    ~TPNGObject() override;
+    TPNGObject(const TPNGObject&) = delete;
+    TPNGObject& operator=(const TPNGObject&) = delete;
+
+    TRowFilters RowFilters{rfSub};
+    uint8_t DeflateLevel = 7;
+    // Size of the deflate output buffer: every IDAT chunk but the last holds
+    // exactly this many bytes.
+    uint32_t IdatChunkSize = 65535;
+    TInterlaceKind InterlaceKind = ikNone;
+
+    int Width() const override;
+    int Height() const override;
+
+    // A PNG object is copied chunk by chunk, a bitmap imported through
+    // AssignBitmapHandle.
+    void Assign(const TGraphic& source) override;
+    // Rebuilds the chunk list: IHDR, PLTE for a palette bitmap, tRNS for a
+    // transparent one, IDAT, IEND.
+    void AssignBitmapHandle(const TBitmap& bitmap, bool transparent, TColor transparentColor);
+
+    // The signature and every chunk in list order; nothing at all for an
+    // empty picture.
+    void SaveToStream(TStream& stream) override;
+    // Only files that the PNG reader rejected come here, so reading refuses.
+    void LoadFromStream(TStream& stream) override;
+    void Draw(TCanvas& canvas, const TRect& rect) const override;
+
+    // The first chunk; only valid while the list is not empty.
+    const TChunkIHDR& Header() const;
+    const TGammaTable& EncodingGamma() const { return FEncodingGamma; }
+
+private:
+    TPNGList FChunks;
+    TGammaTable FDrawingGamma = IdentityGammaTable();
+    TGammaTable FEncodingGamma = IdentityGammaTable();
+};
+
+// Registers the extension "PNG" with the picture container.
+void RegisterPNGObjectFormat();
