@@ -1,0 +1,56 @@
+#include "writers/jpeg_codec.h"
+
+#include <string>
+
+#include <jerror.h>
+
+#include "writers/writer_messages.h"
+
+namespace {
+
+bool MeansLostImageData(int messageCode)
+{
+    switch (messageCode) {
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_BOGUS_PROGRESSION:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_JPEG_EOF:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void JumpToRunningStep(j_common_ptr codec)
+{
+    auto* errors = reinterpret_cast<TJPEGErrorManager*>(codec->err);
+    std::longjmp(errors->Jump, 1);
+}
+
+void FilterMessage(j_common_ptr codec, int level)
+{
+    const bool warning = level < 0;
+    if (warning && MeansLostImageData(codec->err->msg_code))
+        codec->err->error_exit(codec);
+}
+
+void DiscardMessage(j_common_ptr) {}
+
+}  // namespace
+
+void RaiseJPEGError(int messageCode)
+{
+    throw EJPEG(FormatMessage(SJPEGError, {std::to_string(messageCode)}));
+}
+
+jpeg_error_mgr* InstallErrorManager(TJPEGErrorManager& errors)
+{
+    jpeg_std_error(&errors.Pub);
+    errors.Pub.error_exit = JumpToRunningStep;
+    errors.Pub.emit_message = FilterMessage;
+    errors.Pub.output_message = DiscardMessage;
+    return &errors.Pub;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// What compression and decompression share: the codec's error handling.
+// libjpeg reports a fatal error by calling back and never returning, so each
+// codec call runs as a step that the error jumps back to, where it becomes
+// an exception. A step may only call the codec: nothing with a destructor
+// may live in the frames the jump leaves.
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+#include "platform/exceptions.h"
+
+class EJPEG : public EInvalidGraphic {
+public:
+    using EInvalidGraphic::EInvalidGraphic;
+};
+
+// "JPEG error #%d" with the codec's message number.
+[[noreturn]] void RaiseJPEGError(int messageCode);
+
+struct TJPEGErrorManager {
+    jpeg_error_mgr Pub;  // first, so the codec's error pointer reaches the rest
+    std::jmp_buf Jump;
+};
+
+// Fatal errors, and warnings that mean lost image data (a truncated file,
+// corrupt entropy-coded data), jump back to the running step; other warnings
+// and traces pass silently.
+jpeg_error_mgr* InstallErrorManager(TJPEGErrorManager& errors);
+
+template <class TStep>
+void RunCodecStep(TJPEGErrorManager& errors, TStep step)
+{
+    if (setjmp(errors.Jump) != 0)
+        RaiseJPEGError(errors.Pub.msg_code);
+    step();
+}

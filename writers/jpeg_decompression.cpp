@@ -1,0 +1,94 @@
+#include "writers/jpeg_decompression.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/messages.h"
+#include "writers/jpeg_codec.h"
+
+namespace {
+
+// Owns libjpeg's decompression object from creation to destruction.
+class TJPEGDecompressor {
+public:
+    TJPEGDecompressor()
+    {
+        FInfo.err = InstallErrorManager(FErrors);
+        RunCodecStep(FErrors, [this] { jpeg_create_decompress(&FInfo); });
+        // Progressive images keep all coefficients in memory; without a
+        // backing store the codec fails instead of going beyond this.
+        FInfo.mem->max_memory_to_use = static_cast<long>(MaxBitmapBytes);
+    }
+    ~TJPEGDecompressor() { jpeg_destroy_decompress(&FInfo); }
+    TJPEGDecompressor(const TJPEGDecompressor&) = delete;
+    TJPEGDecompressor& operator=(const TJPEGDecompressor&) = delete;
+
+    jpeg_decompress_struct& Info() { return FInfo; }
+
+    template <class TStep>
+    void Run(TStep step)
+    {
+        RunCodecStep(FErrors, step);
+    }
+
+private:
+    TJPEGErrorManager FErrors{};
+    jpeg_decompress_struct FInfo{};
+};
+
+bool IsFourComponentInk(J_COLOR_SPACE space)
+{
+    return space == JCS_CMYK || space == JCS_YCCK;
+}
+
+void CheckBitmapSize(JDIMENSION width, JDIMENSION height)
+{
+    const size_t rowSize = RowSizeFor(pf24bit, static_cast<int>(width));
+    if (height > 0 && rowSize > MaxBitmapBytes / height)
+        throw EOutOfMemory(FormatMessage(SBitmapTooLarge, {std::to_string(width), std::to_string(height)}));
+}
+
+// Ink over white. Adobe's files store every value inverted (0 is full ink),
+// which libjpeg hands over as it is.
+void ConvertCMYKRow(const uint8_t* cmyk, int width, bool inverted, uint8_t* bgr)
+{
+    for (int x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+        const auto clear = [inverted](uint8_t ink) { return inverted ? ink : 255 - ink; };
+        const int k = clear(cmyk[3]);
+        bgr[0] = static_cast<uint8_t>((clear(cmyk[2]) * k + 127) / 255);
+        bgr[1] = static_cast<uint8_t>((clear(cmyk[1]) * k + 127) / 255);
+        bgr[2] = static_cast<uint8_t>((clear(cmyk[0]) * k + 127) / 255);
+    }
+}
+
+}  // namespace
+
+void DecompressJPEG(const uint8_t* data, size_t size, TBitmap& target)
+{
+    TJPEGDecompressor decompressor;
+    jpeg_decompress_struct& info = decompressor.Info();
+    decompressor.Run([&] {
+        jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+        jpeg_read_header(&info, TRUE);
+    });
+    CheckBitmapSize(info.image_width, info.image_height);
+
+    const bool ink = IsFourComponentInk(info.jpeg_color_space);
+    info.out_color_space = ink ? JCS_CMYK : JCS_EXT_BGR;
+    decompressor.Run([&] { jpeg_start_decompress(&info); });
+
+    const int width = static_cast<int>(info.output_width);
+    const int height = static_cast<int>(info.output_height);
+    target.ReleaseImage();
+    target.SetPixelFormat(pf24bit);
+    target.SetSize(width, height);
+    std::vector<JSAMPLE> inkRow(ink ? static_cast<size_t>(width) * 4 : 0);
+    for (int y = 0; y < height; ++y) {
+        JSAMPROW rows[1] = {ink ? inkRow.data() : target.ScanLine(y)};
+        decompressor.Run([&] { jpeg_read_scanlines(&info, rows, 1); });
+        if (ink)
+            ConvertCMYKRow(inkRow.data(), width, info.saw_Adobe_marker, target.ScanLine(y));
+    }
+    decompressor.Run([&] { jpeg_finish_decompress(&info); });
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The JPEG picture class: compresses a bitmap into a baseline JFIF file on
+// saving, and decodes JPEG files that the picture container loads by their
+// extension.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/graphic.h"
+
+class TBitmap;
+
+class TJPEGImage : public TGraphic {
+    ZV_GRAPHIC_CLASS();
+
+public:
+    TJPEGImage();
+    ~TJPEGImage() override;
+    TJPEGImage(const TJPEGImage&) = delete;
+    TJPEGImage& operator=(const TJPEGImage&) = delete;
+
+    // On libjpeg's 1..100 scale; used when the next save compresses.
+    int CompressionQuality = 90;
+
+    int Width() const override;
+    int Height() const override;
+
+    // From a bitmap: drops the JPEG data held and keeps a 24-bit copy of the
+    // image; nothing is compressed yet. From a JPEG image: copies both.
+    void Assign(const TGraphic& source) override;
+    // Writes the JPEG data held, compressing the image first when there is
+    // none; an empty image gives no bytes at all.
+    void SaveToStream(TStream& stream) override;
+    // Keeps the stream's bytes as the JPEG data and decodes them.
+    void LoadFromStream(TStream& stream) override;
+    void Draw(TCanvas& canvas, const TRect& rect) const override;
+
+    const std::vector<uint8_t>& Data() const { return FData; }
+
+private:
+    std::vector<uint8_t> FData;
+    std::unique_ptr<TBitmap> FBitmap;
+};
+
+// Registers the extensions "jpeg" and "jpg" with the picture container; the
+// start-up code calls it before any other registration.
+void RegisterJPEGImageFormats();
