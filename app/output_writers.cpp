@@ -5,6 +5,8 @@
 #include "app/safe_save.h"
 #include "platform/bitmap.h"
 #include "platform/streams.h"
+#include "writers/jpeg_image.h"
+#include "writers/png_object.h"
 
 namespace {
 
@@ -15,8 +17,18 @@ void WriteBitmap(TBitmap& bitmap, TStream& stream)
     bitmap.SaveToStream(stream);
 }
 
+// Writes through a picture class that takes the bitmap by Assign.
+template <class TWriter>
+void WriteWith(TBitmap& bitmap, TStream& stream)
+{
+    TWriter writer;
+    writer.Assign(bitmap);
+    writer.SaveToStream(stream);
+}
+
 // By target format; none where the writer has not arrived yet.
-constexpr std::array<TWriteFunction, TargetFormats.size()> Writers = {WriteBitmap, nullptr, nullptr, nullptr};
+constexpr std::array<TWriteFunction, TargetFormats.size()> Writers = {WriteBitmap, nullptr, WriteWith<TJPEGImage>,
+                                                                       WriteWith<TPNGObject>};
 
 constexpr const char* SWriterMissing = "Writing %s files is not available in this version";
 
