@@ -8,6 +8,7 @@ packages=(
     zlib1g-dev libjpeg62-turbo-dev            # compression libraries
     libgtest-dev                              # tests
     imagemagick                               # remaking test fixtures
+    pngcheck libjpeg-turbo-progs              # independent decoders in the writer tests
 )
 
 missing=()

@@ -1,0 +1,264 @@
+// JPEG files that ImageMagick made from quadrants.ppm: four 16 x 16 squares
+// of red (220, 30, 40), green (40, 200, 60), blue (30, 50, 210) and yellow
+// (230, 220, 50). In tests/data/jpeg:
+//   convert quadrants.ppm -quality 95 -sampling-factor 2x2 rgb.jpg
+//   convert quadrants.ppm -quality 95 -interlace JPEG progressive.jpg
+//   convert quadrants.ppm -colorspace Gray -quality 95 gray.jpg
+//   convert quadrants.ppm -colorspace CMYK -quality 95 ycck.jpg
+// ImageMagick stores its CMYK output as YCCK.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "platform/bitmap.h"
+#include "platform/exceptions.h"
+#include "platform/picture.h"
+#include "platform/streams.h"
+#include "tests/test_files.h"
+#include "tests/writers/writer_test_support.h"
+#include "writers/jpeg_codec.h"
+#include "writers/jpeg_image.h"
+
+namespace {
+
+using TBytes = std::vector<uint8_t>;
+using TColour = std::array<int, 3>;
+
+const std::string DataFolder = std::string(ZV_TEST_DATA) + "/jpeg/";
+
+TBytes Fixture(const std::string& name)
+{
+    return ReadWholeFile(DataFolder + name);
+}
+
+// The decoded pixels as red, green, blue from the top.
+TBytes Decode(const TBytes& file)
+{
+    TMemoryStream stream(file);
+    TJPEGImage jpeg;
+    jpeg.LoadFromStream(stream);
+    TBitmap bitmap;
+    bitmap.Assign(jpeg);
+    return BitmapAsRGB(bitmap);
+}
+
+// The centres of the four squares, away from the blur at their edges.
+std::array<TColour, 4> SquareCentres(const TBytes& rgb)
+{
+    std::array<TColour, 4> centres{};
+    const int points[4][2] = {{8, 8}, {24, 8}, {8, 24}, {24, 24}};
+    for (int i = 0; i < 4; ++i) {
+        const size_t at = (static_cast<size_t>(points[i][1]) * 32 + points[i][0]) * 3;
+        centres[i] = {rgb.at(at), rgb.at(at + 1), rgb.at(at + 2)};
+    }
+    return centres;
+}
+
+constexpr std::array<TColour, 4> Quadrants = {{{220, 30, 40}, {40, 200, 60}, {30, 50, 210}, {230, 220, 50}}};
+
+void ExpectNear(const std::array<TColour, 4>& actual, const std::array<TColour, 4>& expected, int tolerance,
+                const std::string& name)
+{
+    for (int square = 0; square < 4; ++square)
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(actual[square][channel], expected[square][channel], tolerance)
+                << name << ", square " << square << ", channel " << channel;
+}
+
+// ImageMagick's ink for a colour: as much black as possible, then the rest.
+std::array<int, 4> InkOf(const TColour& colour)
+{
+    const int black = 255 - std::max({colour[0], colour[1], colour[2]});
+    std::array<int, 4> ink{0, 0, 0, black};
+    for (int channel = 0; channel < 3; ++channel)
+        ink[channel] = (255 - colour[channel] - black) * 255 / (255 - black);
+    return ink;
+}
+
+// A 32 x 32 CMYK file of the four squares, straight from libjpeg. With the
+// Adobe segment the values are stored inverted, as Adobe's programs do.
+TBytes QuadrantsAsCMYK(bool adobeSegment)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = info.image_height = 32;
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    info.write_Adobe_marker = adobeSegment;
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(32 * 4);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const std::array<int, 4> ink = InkOf(Quadrants[(x >= 16 ? 1 : 0) + (y >= 16 ? 2 : 0)]);
+            for (int channel = 0; channel < 4; ++channel)
+                row[x * 4 + channel] = static_cast<JSAMPLE>(adobeSegment ? 255 - ink[channel] : ink[channel]);
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    TBytes file(buffer, buffer + size);
+    std::free(buffer);
+    return file;
+}
+
+TEST(JPEGDecoding, EveryColourModelBecomesRedGreenBlue)
+{
+    const struct {
+        const char* Name;
+        std::array<TColour, 4> Expected;
+    } cases[] = {
+        {"rgb.jpg", Quadrants},
+        {"progressive.jpg", Quadrants},
+        {"ycck.jpg", Quadrants},
+        {"gray.jpg", {{{71, 71, 71}, {156, 156, 156}, {57, 57, 57}, {210, 210, 210}}}},
+    };
+    for (const auto& c : cases) {
+        const TBytes rgb = Decode(Fixture(c.Name));
+        ASSERT_EQ(rgb.size(), 32u * 32 * 3) << c.Name;
+        ExpectNear(SquareCentres(rgb), c.Expected, 3, c.Name);
+    }
+}
+
+TEST(JPEGDecoding, CMYKIsInvertedOnlyWithAnAdobeSegment)
+{
+    for (bool adobeSegment : {true, false})
+        ExpectNear(SquareCentres(Decode(QuadrantsAsCMYK(adobeSegment))), Quadrants, 4,
+                   adobeSegment ? "CMYK with Adobe segment" : "CMYK without Adobe segment");
+}
+
+TEST(JPEGDecoding, PixelsEqualThoseOfDjpeg)
+{
+    if (!ToolAvailable("djpeg"))
+        GTEST_SKIP() << "djpeg is not installed";
+    for (const char* name : {"rgb.jpg", "progressive.jpg", "gray.jpg"}) {
+        const TToolResult reference = RunTool("djpeg -pnm " + Quoted(DataFolder + name));
+        ASSERT_EQ(reference.Status, 0) << name;
+        EXPECT_EQ(Decode(Fixture(name)), PortableMapAsRGB(ParsePortableMap(reference.Output))) << name;
+    }
+}
+
+TEST(JPEGDecoding, SavingALoadedFileWritesItsBytesUnchanged)
+{
+    const TBytes file = Fixture("progressive.jpg");
+    TMemoryStream stream(file);
+    TJPEGImage loaded;
+    loaded.LoadFromStream(stream);
+    TJPEGImage copy;
+    copy.Assign(loaded);
+    EXPECT_EQ(SaveToBytes(copy), file);
+    EXPECT_EQ(copy.Width(), 32);
+}
+
+bool IsJPEGErrorMessage(const std::string& message)
+{
+    const std::string prefix = "JPEG error #";
+    return message.size() > prefix.size() && message.starts_with(prefix) &&
+           std::all_of(message.begin() + static_cast<ptrdiff_t>(prefix.size()), message.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void ExpectJPEGError(const TBytes& file, const std::string& what)
+{
+    try {
+        Decode(file);
+        ADD_FAILURE() << what << " decoded";
+    } catch (const EJPEG& error) {
+        EXPECT_TRUE(IsJPEGErrorMessage(error.Message())) << what << ": " << error.Message();
+    }
+}
+
+TEST(JPEGDecoding, EveryTruncationEndsInAMessage)
+{
+    for (const char* name : {"rgb.jpg", "progressive.jpg", "gray.jpg", "ycck.jpg"}) {
+        const TBytes file = Fixture(name);
+        for (size_t length = 0; length < file.size(); ++length)
+            ExpectJPEGError(TBytes(file.begin(), file.begin() + length),
+                            std::string(name) + " cut at " + std::to_string(length));
+    }
+}
+
+TEST(JPEGDecoding, CutInTheScanReportsThePrematureEnd)
+{
+    const TBytes file = Fixture("rgb.jpg");
+    try {
+        Decode(TBytes(file.begin(), file.end() - 40));
+        FAIL() << "decoded a cut file";
+    } catch (const EJPEG& error) {
+        EXPECT_EQ(error.Message(), "JPEG error #" + std::to_string(JWRN_JPEG_EOF));
+    }
+}
+
+TEST(JPEGDecoding, DamagedBytesNeverLeadOutOfBounds)
+{
+    // Each byte inverted in turn: either a picture of some size or a message.
+    for (const char* name : {"rgb.jpg", "progressive.jpg"}) {
+        const TBytes file = Fixture(name);
+        for (size_t at = 2; at < file.size(); ++at) {
+            TBytes damaged = file;
+            damaged[at] ^= 0xFF;
+            try {
+                Decode(damaged);
+            } catch (const EJPEG&) {
+            } catch (const EOutOfMemory&) {
+            }
+        }
+    }
+}
+
+TEST(JPEGDecoding, ForeignContentEndsInAMessage)
+{
+    ExpectJPEGError({}, "an empty file");
+    ExpectJPEGError({'G', 'I', 'F', '8', '9', 'a', 0, 0}, "a GIF header");
+    ExpectJPEGError({0xFF, 0xD8, 0xFF, 0xD9}, "an image without frame");
+}
+
+TEST(JPEGDecoding, HugeDimensionsAreRefusedBeforeAllocating)
+{
+    TBytes file = Fixture("rgb.jpg");
+    const uint8_t frameMarker[] = {0xFF, 0xC0};
+    const auto frame = std::search(file.begin(), file.end(), std::begin(frameMarker), std::end(frameMarker));
+    ASSERT_NE(frame, file.end());
+    const size_t at = static_cast<size_t>(frame - file.begin());
+    // Height and width 65500 each: about 12 GB of pixels.
+    file[at + 5] = file[at + 7] = 0xFF;
+    file[at + 6] = file[at + 8] = 0xDC;
+    try {
+        Decode(file);
+        FAIL() << "decoded 65500 x 65500 pixels";
+    } catch (const EOutOfMemory& error) {
+        EXPECT_EQ(error.Message(), "Not enough memory for a picture of 65500 x 65500 pixels");
+    }
+}
+
+TEST(JPEGDecoding, PictureContainerLoadsJPEGFilesByExtension)
+{
+    RegisterJPEGImageFormats();
+    TTemporaryFolder folder;
+    const std::string path = folder.File("photo.JPG");
+    WriteWholeFile(path, Fixture("rgb.jpg"));
+    TPicture picture;
+    picture.LoadFromFile(path);
+    TPicture::UnregisterGraphicClass(TJPEGImage::StaticClass());
+    ASSERT_NE(picture.Graphic(), nullptr);
+    EXPECT_STREQ(picture.Graphic()->ClassName(), "TJPEGImage");
+    EXPECT_EQ(picture.Width(), 32);
+    EXPECT_EQ(picture.Height(), 32);
+}
+
+}  // namespace
