@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Times writing a 4000 x 3000 photo-like picture as PNG (level 7, Sub filter)
+# and as JPEG (quality 90, 4:2:0) against ImageMagick's convert with the same
+# settings, and prints the ratios. BUILD_DIR (default build-bench) takes the
+# release build, RUNS (default 3) is the number of runs of which the best
+# counts.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD_DIR:-build-bench}
+runs=${RUNS:-3}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZAVORUVOR_BENCHMARKS=ON -DZAVORUVOR_TESTS=OFF \
+      -DZAVORUVOR_GUI=OFF -DZAVORUVOR_SANITIZE=OFF >/dev/null
+cmake --build "$build" -j2 --target write_benchmark >/dev/null
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$build/benchmarks/write_benchmark" "$work/source.ppm"
+
+# Arithmetic on decimal seconds.
+calc() { awk "BEGIN { printf \"%.3f\", $1 }"; }
+
+# Best wall-clock seconds of RUNS runs of a command.
+best_of() {
+    local best="" start end seconds
+    for _ in $(seq "$runs"); do
+        start=$(date +%s.%N)
+        "$@" >/dev/null
+        end=$(date +%s.%N)
+        seconds=$(calc "$end - $start")
+        if [ -z "$best" ] || [ "$(calc "$seconds < $best")" = "1.000" ]; then best=$seconds; fi
+    done
+    echo "$best"
+}
+
+ours=$("$build/benchmarks/write_benchmark" "$work" "$runs")
+read -r _ our_png our_png_bytes < <(grep '^png' <<<"$ours")
+read -r _ our_jpg our_jpg_bytes < <(grep '^jpg' <<<"$ours")
+read_only=$(best_of convert "$work/source.ppm" null:)
+im_png=$(best_of convert "$work/source.ppm" -define png:compression-level=7 -define png:compression-filter=1 \
+                 "$work/im.png")
+im_jpg=$(best_of convert "$work/source.ppm" -quality 90 -sampling-factor 2x2 "$work/im.jpg")
+
+echo "seconds, best of $runs: ours png $our_png, jpg $our_jpg; convert png $im_png, jpg $im_jpg, reading alone $read_only"
+echo "bytes: ours png $our_png_bytes, jpg $our_jpg_bytes; convert png $(stat -c %s "$work/im.png"), jpg $(stat -c %s "$work/im.jpg")"
+echo "ours / convert, whole run:            png $(calc "$our_png / $im_png"), jpg $(calc "$our_jpg / $im_jpg")"
+echo "ours / convert, less convert reading: png $(calc "$our_png / ($im_png - $read_only)")," \
+     "jpg $(calc "$our_jpg / ($im_jpg - $read_only)")"
