@@ -1,10 +1,16 @@
 #include "app/imaging_session.h"
 
-#include "readers/startup_formats.h"
+#include "app/startup_formats.h"
+#include "writers/jpeg_image.h"
+#include "writers/png_object.h"
 
+// The JPEG class registers before the registry is filled and the writers'
+// picture classes after it, so a lookup by extension finds the latter first.
 TImagingSession::TImagingSession()
 {
+    RegisterJPEGImageFormats();
     InitializeFormatList();
+    RegisterPNGObjectFormat();
 }
 
 TImagingSession::~TImagingSession()

@@ -139,6 +139,7 @@ TEST(StartupFormats, FallbackClassesFollowTheMostRecentRegistration)
     const std::pair<const char*, const char*> cases[] = {
         {"BMP", "TBitmap"}, {"rle", "TBitmap"}, {"DIB", "TBitmap"}, {"ico", "TIcon"},
         {"wmf", "TMetafile"}, {"emf", "TMetafile"}, {"Ppm", "TPPMGraphic"}, {"pbm", "TPPMGraphic"},
+        {"jpg", "TJPEGImage"}, {"JFIF", "TJPEGImage"}, {"png", "TPNGObject"},
     };
     for (const auto& [extension, className] : cases) {
         const TGraphicClass found = TPicture::ClassForExtension(extension);

@@ -1,4 +1,4 @@
-#include "readers/startup_formats.h"
+#include "app/startup_formats.h"
 
 #include <array>
 
@@ -7,6 +7,7 @@
 #include "platform/icon.h"
 #include "platform/metafile.h"
 #include "readers/ppm_graphic.h"
+#include "writers/jpeg_image.h"
 
 namespace {
 
@@ -25,6 +26,10 @@ constexpr std::array StartupRegistrations = {
     TRegistration{"ico", "Windows icons", "", 8, &TIcon::StaticClass},
     TRegistration{"wmf", "Windows metafiles", "", 16, &TMetafile::StaticClass},
     TRegistration{"emf", "Windows metafiles", "Windows enhanced meta files", 16, &TMetafile::StaticClass},
+    TRegistration{"jfif", "JPG images", "JFIF images", 8, &TJPEGImage::StaticClass},
+    TRegistration{"jpg", "", "JPG images", 8, &TJPEGImage::StaticClass},
+    TRegistration{"jpe", "", "JPE images", 8, &TJPEGImage::StaticClass},
+    TRegistration{"jpeg", "", "JPEG images", 8, &TJPEGImage::StaticClass},
     TRegistration{"rle", "Windows bitmaps", "Run length encoded Windows bitmaps", 8, &TBitmap::StaticClass},
     TRegistration{"dib", "", "Device independant Windows bitmaps", 8, &TBitmap::StaticClass},
     TRegistration{"ppm", "Portable map images", "Portable pixel map images", 8, &TPPMGraphic::StaticClass},
