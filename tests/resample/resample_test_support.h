@@ -1,0 +1,34 @@
+#pragma once
+// Pictures with known or random pixels, and the plain kernel sampling that
+// every faster path must match.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "resample/bitmap32.h"
+#include "resample/color32.h"
+
+class TKernelResampler;
+
+// A 24-bit bitmap of random pixels.
+void FillRandomBitmap(TBitmap& bitmap, int width, int height, uint32_t seed);
+
+// Random colours and alpha; with Contrast only the bytes 0 and 255, so that
+// the kernel's lobes overshoot.
+void FillRandomRaster(TBitmap32& raster, int width, int height, uint32_t seed, bool contrast = false);
+
+// The raster's resampler, a kernel resampler with a Lanczos kernel of width 3
+// as the conversion job sets it up.
+TKernelResampler& AttachJobResampler(TBitmap32& raster);
+
+// SampleAtFloat at every (Columns[x], Rows[y]), row by row.
+std::vector<TColor32> SampleGrid(TKernelResampler& resampler, const std::vector<float>& columns,
+                                 const std::vector<float>& rows);
+
+// The job's grid reducing the raster to Width x Height.
+std::vector<TColor32> ReferenceReduction(TKernelResampler& resampler, int width, int height);
+
+// "" when both grids of Width columns are equal, otherwise where and how the
+// first difference shows.
+std::string FirstMismatch(const std::vector<TColor32>& expected, const std::vector<TColor32>& actual, int width);
