@@ -1,6 +1,7 @@
 #pragma once
 // The resampler that weighs the pixels around a position with a separable
-// filter kernel, evaluating the kernel for every tap of every sample.
+// filter kernel. SampleAtFloat is the plain form, one kernel evaluation per
+// tap; TFastKernelReducer gives the same colours for whole grids of samples.
 #include <memory>
 
 #include "resample/bitmap32_resampler.h"
