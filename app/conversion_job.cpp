@@ -1,6 +1,7 @@
 #include "app/conversion_job.h"
 
 #include <memory>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,10 @@
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/picture.h"
+#include "resample/bitmap32.h"
+#include "resample/fast_kernel_reducer.h"
+#include "resample/kernel_resampler.h"
+#include "resample/reduction_grid.h"
 
 namespace {
 
@@ -22,6 +27,44 @@ void CopyAtOwnSize(const TPicture& picture, TBitmap& output)
     output.SetWidth(picture.Width());
     output.SetHeight(picture.Height());
     output.Canvas().Draw(0, 0, *picture.Graphic());
+}
+
+// A kernel resampler with a Lanczos kernel of width 3 as the raster's
+// resampler, set up within one update of the raster.
+TKernelResampler& AttachLanczosResampler(TBitmap32& raster)
+{
+    TUpdateScope update(raster);
+    return AttachKernelResampler(raster, std::make_unique<TLanczosKernel>());
+}
+
+// Blue, green and red of every sample; alpha is dropped.
+void WriteSampledRows(TFastKernelReducer& reducer, TBitmap& output)
+{
+    std::vector<TColor32> samples(static_cast<size_t>(reducer.Width()));
+    for (int y = 0; y < reducer.Height(); ++y) {
+        reducer.SampleRow(y, samples.data());
+        uint8_t* row = output.ScanLine(y);
+        for (size_t x = 0; x < samples.size(); ++x)
+            SplitColor32(samples[x], row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+    }
+}
+
+// The picture reduced onto a 24-bit bitmap of the target size, sampled once
+// per output pixel. The picture goes as soon as the raster holds its copy,
+// so that memory peaks at the two of them.
+void ReduceWithLanczos(std::unique_ptr<TPicture> picture, TImageSize target, TBitmap& output)
+{
+    TBitmap32 raster;
+    raster.Assign(picture->Graphic());
+    picture.reset();
+    TKernelResampler& resampler = AttachLanczosResampler(raster);
+
+    output.SetWidth(target.Width);
+    output.SetHeight(target.Height);
+    TSamplingScope sampling(resampler);
+    TFastKernelReducer reducer(resampler, ReductionPositions(raster.Width(), target.Width),
+                               ReductionPositions(raster.Height(), target.Height));
+    WriteSampledRows(reducer, output);
 }
 
 // Whether two paths name the same file, as the file system sees it.
@@ -42,11 +85,12 @@ TConversionResult ConvertFile(const std::string& sourcePath, const TConversionOp
 
     TBitmap output;
     output.SetPixelFormat(pf24bit);
-    // The Lanczos reduction joins here; until it does, every picture keeps its
-    // own size.
-    (void)targetSize;
-    CopyAtOwnSize(*picture, output);
-    picture.reset();
+    if (NeedsReduction(sourceSize, targetSize)) {
+        ReduceWithLanczos(std::move(picture), targetSize, output);
+    } else {
+        CopyAtOwnSize(*picture, output);
+        picture.reset();
+    }
 
     TConversionResult result;
     result.OutputPath = ChooseOutputPath(sourcePath, TargetFormatInfo(options.Format).Extension, options.Overwrite);
