@@ -10,6 +10,7 @@
 
 #include "imaging/image_properties.h"
 #include "platform/exceptions.h"
+#include "platform/flag_set.h"
 #include "platform/pixel_formats.h"
 
 class EColorConversionError : public Exception {
@@ -25,24 +26,7 @@ enum TConvertFlag : uint8_t {
     cvLabChromaBias,
 };
 
-// A set of conversion flags in one byte: flag n is the bit 2^n.
-class TConvertFlags {
-public:
-    constexpr TConvertFlags() = default;
-    constexpr TConvertFlags(std::initializer_list<TConvertFlag> flags)
-    {
-        for (TConvertFlag flag : flags)
-            Include(flag);
-    }
-    constexpr bool Contains(TConvertFlag flag) const { return (FBits >> flag) & 1; }
-    constexpr void Include(TConvertFlag flag) { FBits = static_cast<uint8_t>(FBits | (1u << flag)); }
-    constexpr void Exclude(TConvertFlag flag) { FBits = static_cast<uint8_t>(FBits & ~(1u << flag)); }
-    constexpr uint8_t Bits() const { return FBits; }
-    constexpr bool operator==(const TConvertFlags&) const = default;
-
-private:
-    uint8_t FBits = 0;
-};
+using TConvertFlags = TFlagSet<TConvertFlag>;
 
 // The sample pointers of one row: one for samples stored pixel by pixel, or
 // one per sample plane (at most five). Built on the stack, so converting a

@@ -321,44 +321,43 @@ void RowYCbCrFamily(const TColorManager& m, const TSourcePlanes& source, uint8_t
     });
 }
 
-// Runs a colour family for 8- or 16-bit sources; other depths write nothing.
-template <template <typename> class TFamily, typename... TArgs>
-void ByDepth(const TColorManager& m, TArgs&&... args)
+enum class TColourFamily { RGB, CMYK, Lab, YCbCr };
+
+// The colour routines: a family, and whether it writes blue first (for the
+// RGB family: whether it exchanges the first and third samples).
+struct TColourRoutine {
+    TColourFamily Family;
+    bool Reverse;
+};
+
+TColourRoutine ColourRoutineOf(TRowRoutine routine)
 {
-    if (m.SourceBits() == 8)
-        TFamily<uint8_t>::Run(m, args...);
-    else if (m.SourceBits() == 16)
-        TFamily<uint16_t>::Run(m, args...);
+    switch (routine) {
+    case TRowRoutine::RowRGBToRGB:
+    case TRowRoutine::RowBGRToBGR: return {TColourFamily::RGB, false};
+    case TRowRoutine::RowRGBToBGR:
+    case TRowRoutine::RowBGRToRGB: return {TColourFamily::RGB, true};
+    case TRowRoutine::RowCMYKToRGB: return {TColourFamily::CMYK, false};
+    case TRowRoutine::RowCMYKToBGR: return {TColourFamily::CMYK, true};
+    case TRowRoutine::RowLabToRGB: return {TColourFamily::Lab, false};
+    case TRowRoutine::RowLabToBGR: return {TColourFamily::Lab, true};
+    case TRowRoutine::RowYCbCrToRGB:
+    case TRowRoutine::RowPhotoYCCToRGB: return {TColourFamily::YCbCr, false};
+    default: return {TColourFamily::YCbCr, true};
+    }
 }
 
-template <typename T>
-struct TRGB {
-    static void Run(const TColorManager& m, const TSourcePlanes& s, uint8_t* t, uint32_t c, uint8_t k, bool r)
-    {
-        RowRGBFamily<T>(m, s, t, c, k, r);
+template <typename TSample>
+void RunColourRoutine(TColourRoutine routine, const TColorManager& m, const TSourcePlanes& source, uint8_t* target,
+                      uint32_t count, uint8_t mask)
+{
+    switch (routine.Family) {
+    case TColourFamily::RGB: RowRGBFamily<TSample>(m, source, target, count, mask, routine.Reverse); break;
+    case TColourFamily::CMYK: RowCMYKFamily<TSample>(m, source, target, count, mask, routine.Reverse); break;
+    case TColourFamily::Lab: RowLabFamily<TSample>(m, source, target, count, mask, routine.Reverse); break;
+    case TColourFamily::YCbCr: RowYCbCrFamily<TSample>(m, source, target, count, mask, routine.Reverse); break;
     }
-};
-template <typename T>
-struct TCMYK {
-    static void Run(const TColorManager& m, const TSourcePlanes& s, uint8_t* t, uint32_t c, uint8_t k, bool r)
-    {
-        RowCMYKFamily<T>(m, s, t, c, k, r);
-    }
-};
-template <typename T>
-struct TLab {
-    static void Run(const TColorManager& m, const TSourcePlanes& s, uint8_t* t, uint32_t c, uint8_t k, bool r)
-    {
-        RowLabFamily<T>(m, s, t, c, k, r);
-    }
-};
-template <typename T>
-struct TYCbCr {
-    static void Run(const TColorManager& m, const TSourcePlanes& s, uint8_t* t, uint32_t c, uint8_t k, bool r)
-    {
-        RowYCbCrFamily<T>(m, s, t, c, k, r);
-    }
-};
+}
 
 }  // namespace
 
@@ -366,23 +365,18 @@ void RunRowRoutine(TRowRoutine routine, const TColorManager& m, const TSourcePla
                    uint32_t count, uint8_t mask)
 {
     switch (routine) {
-    case TRowRoutine::None: break;
-    case TRowRoutine::RowWordsToWords: RowWordsToWords(m, source, target, count, mask); break;
-    case TRowRoutine::RowWordsToBits: RowWordsToBits(m, source, target, count, mask); break;
-    case TRowRoutine::RowBitsToWords: RowBitsToWords(m, source, target, count, mask); break;
-    case TRowRoutine::RowBitsToBits: RowBitsToBits(m, source, target, count, mask); break;
-    case TRowRoutine::RowGrayToGray: RowGrayToGray(m, source, target, count, mask); break;
-    case TRowRoutine::RowBGRToBGR:
-    case TRowRoutine::RowRGBToRGB: ByDepth<TRGB>(m, source, target, count, mask, false); break;
-    case TRowRoutine::RowBGRToRGB:
-    case TRowRoutine::RowRGBToBGR: ByDepth<TRGB>(m, source, target, count, mask, true); break;
-    case TRowRoutine::RowCMYKToRGB: ByDepth<TCMYK>(m, source, target, count, mask, false); break;
-    case TRowRoutine::RowCMYKToBGR: ByDepth<TCMYK>(m, source, target, count, mask, true); break;
-    case TRowRoutine::RowLabToRGB: ByDepth<TLab>(m, source, target, count, mask, false); break;
-    case TRowRoutine::RowLabToBGR: ByDepth<TLab>(m, source, target, count, mask, true); break;
-    case TRowRoutine::RowYCbCrToRGB:
-    case TRowRoutine::RowPhotoYCCToRGB: ByDepth<TYCbCr>(m, source, target, count, mask, false); break;
-    case TRowRoutine::RowYCbCrToBGR:
-    case TRowRoutine::RowPhotoYCCToBGR: ByDepth<TYCbCr>(m, source, target, count, mask, true); break;
+    case TRowRoutine::None: return;
+    case TRowRoutine::RowWordsToWords: return RowWordsToWords(m, source, target, count, mask);
+    case TRowRoutine::RowWordsToBits: return RowWordsToBits(m, source, target, count, mask);
+    case TRowRoutine::RowBitsToWords: return RowBitsToWords(m, source, target, count, mask);
+    case TRowRoutine::RowBitsToBits: return RowBitsToBits(m, source, target, count, mask);
+    case TRowRoutine::RowGrayToGray: return RowGrayToGray(m, source, target, count, mask);
+    default: break;
     }
+    // Colour routines read bytes or 16-bit words; other depths write nothing.
+    const TColourRoutine colour = ColourRoutineOf(routine);
+    if (m.SourceBits() == 8)
+        RunColourRoutine<uint8_t>(colour, m, source, target, count, mask);
+    else if (m.SourceBits() == 16)
+        RunColourRoutine<uint16_t>(colour, m, source, target, count, mask);
 }

@@ -2,8 +2,9 @@
 // The description of one image as a file header gives it, filled by the
 // readers and read by the colour manager.
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
+
+#include "platform/flag_set.h"
 
 enum TColorModel : uint8_t {
     clrUnknown,
@@ -55,24 +56,7 @@ enum TImageFlag : uint8_t {
     flUseGamma,
 };
 
-// A set of flags in one byte: flag n is the bit 2^n.
-class TImageFlags {
-public:
-    constexpr TImageFlags() = default;
-    constexpr TImageFlags(std::initializer_list<TImageFlag> flags)
-    {
-        for (TImageFlag flag : flags)
-            Include(flag);
-    }
-    constexpr bool Contains(TImageFlag flag) const { return (FBits >> flag) & 1; }
-    constexpr void Include(TImageFlag flag) { FBits = static_cast<uint8_t>(FBits | (1u << flag)); }
-    constexpr void Exclude(TImageFlag flag) { FBits = static_cast<uint8_t>(FBits & ~(1u << flag)); }
-    constexpr uint8_t Bits() const { return FBits; }
-    constexpr bool operator==(const TImageFlags&) const = default;
-
-private:
-    uint8_t FBits = 0;
-};
+using TImageFlags = TFlagSet<TImageFlag>;
 
 // Copying copies the three arrays along; Clear releases them and zeroes the rest.
 struct TImageProperties {

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/byte_order.h"
 #include "platform/exceptions.h"
 #include "platform/messages.h"
 #include "platform/streams.h"
@@ -26,16 +27,6 @@ void Require(bool condition)
 {
     if (!condition)
         throw EInvalidGraphic(SInvalidBitmap);
-}
-
-uint16_t Le16(const uint8_t* bytes)
-{
-    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-}
-
-uint32_t Le32(const uint8_t* bytes)
-{
-    return Le16(bytes) | (uint32_t{Le16(bytes + 2)} << 16);
 }
 
 // The information header as stored; fields that a short header lacks are 0.
@@ -60,7 +51,7 @@ int64_t ReadFileHeader(TStream& stream)
     uint8_t bytes[FileHeaderSize];
     stream.ReadBuffer(bytes, sizeof bytes);
     Require(bytes[0] == 'B' && bytes[1] == 'M');
-    return Le32(bytes + 10);
+    return ReadLE32(bytes + 10);
 }
 
 TInfoHeader ReadInfoHeader(TStream& stream)
@@ -68,27 +59,27 @@ TInfoHeader ReadInfoHeader(TStream& stream)
     std::array<uint8_t, LargestHeaderSize> bytes{};
     stream.ReadBuffer(bytes.data(), 4);
     TInfoHeader info;
-    info.Size = Le32(bytes.data());
+    info.Size = ReadLE32(bytes.data());
     Require(std::ranges::find(KnownHeaderSizes, info.Size) != std::end(KnownHeaderSizes));
     stream.ReadBuffer(bytes.data() + 4, info.Size - 4);
     const uint8_t* p = bytes.data();
     if (info.IsCore()) {
-        info.Width = Le16(p + 4);
-        info.Height = Le16(p + 6);
-        info.Planes = Le16(p + 8);
-        info.BitCount = Le16(p + 10);
+        info.Width = ReadLE16(p + 4);
+        info.Height = ReadLE16(p + 6);
+        info.Planes = ReadLE16(p + 8);
+        info.BitCount = ReadLE16(p + 10);
         return info;
     }
-    info.Width = static_cast<int32_t>(Le32(p + 4));
-    info.Height = static_cast<int32_t>(Le32(p + 8));
-    info.Planes = Le16(p + 12);
-    info.BitCount = Le16(p + 14);
-    info.Compression = Le32(p + 16);
-    info.ImageSize = Le32(p + 20);
-    info.ColoursUsed = Le32(p + 32);
+    info.Width = static_cast<int32_t>(ReadLE32(p + 4));
+    info.Height = static_cast<int32_t>(ReadLE32(p + 8));
+    info.Planes = ReadLE16(p + 12);
+    info.BitCount = ReadLE16(p + 14);
+    info.Compression = ReadLE32(p + 16);
+    info.ImageSize = ReadLE32(p + 20);
+    info.ColoursUsed = ReadLE32(p + 32);
     // Only meaningful from 52 bytes on; below that these bytes are zero or
     // OS/2 fields, and neither kind of header carries bitfields.
-    info.Masks = {Le32(p + 40), Le32(p + 44), Le32(p + 48), Le32(p + 52)};
+    info.Masks = {ReadLE32(p + 40), ReadLE32(p + 44), ReadLE32(p + 48), ReadLE32(p + 52)};
     return info;
 }
 
@@ -123,7 +114,7 @@ TChannelMasks ReadMasks(TStream& stream, const TInfoHeader& info)
         return info.Masks;
     uint8_t bytes[16] = {};
     stream.ReadBuffer(bytes, info.Compression == BiAlphaBitfields ? 16 : 12);
-    return {Le32(bytes), Le32(bytes + 4), Le32(bytes + 8), Le32(bytes + 12)};
+    return {ReadLE32(bytes), ReadLE32(bytes + 4), ReadLE32(bytes + 8), ReadLE32(bytes + 12)};
 }
 
 // Entries of the colour table, which ends where the pixels begin at the latest.

@@ -4,6 +4,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/bitmap_file.h"
+#include "platform/byte_order.h"
 #include "platform/streams.h"
 
 namespace {
@@ -15,16 +16,8 @@ constexpr uint32_t BiBitfields = 3;
 
 class THeaderWriter {
 public:
-    void U16(uint32_t value)
-    {
-        FBytes.push_back(static_cast<uint8_t>(value));
-        FBytes.push_back(static_cast<uint8_t>(value >> 8));
-    }
-    void U32(uint32_t value)
-    {
-        U16(value & 0xFFFF);
-        U16(value >> 16);
-    }
+    void U16(uint32_t value) { AppendLE16(FBytes, static_cast<uint16_t>(value)); }
+    void U32(uint32_t value) { AppendLE32(FBytes, value); }
     void Bytes(const char* text, size_t count) { FBytes.insert(FBytes.end(), text, text + count); }
     const std::vector<uint8_t>& Data() const { return FBytes; }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The little-endian fields of icon files.
+// Little-endian fields, as Windows bitmap and icon files store them.
 #include <cstdint>
 #include <vector>
 

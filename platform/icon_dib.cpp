@@ -1,7 +1,7 @@
 #include "platform/icon_dib.h"
 
 #include "platform/exceptions.h"
-#include "platform/icon_bytes.h"
+#include "platform/byte_order.h"
 #include "platform/messages.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/exceptions.h"
-#include "platform/icon_bytes.h"
+#include "platform/byte_order.h"
 #include "platform/icon_dib.h"
 #include "platform/messages.h"
 #include "platform/png_image_decoder.h"

@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "platform/png_paeth.h"
+
 namespace {
 
 struct TPass {
@@ -47,17 +49,6 @@ size_t RowBytes(const TPngHeader& header, int width)
 }
 
 enum TFilter : uint8_t { fNone, fSub, fUp, fAverage, fPaeth };
-
-int PaethPredictor(int left, int up, int upLeft)
-{
-    const int estimate = left + up - upLeft;
-    const int toLeft = std::abs(estimate - left);
-    const int toUp = std::abs(estimate - up);
-    const int toUpLeft = std::abs(estimate - upLeft);
-    if (toLeft <= toUp && toLeft <= toUpLeft)
-        return left;
-    return toUp <= toUpLeft ? up : upLeft;
-}
 
 int Predictor(uint8_t filter, int left, int up, int upLeft)
 {

@@ -43,17 +43,6 @@ void ApplyFilter(TRowFilter filter, const uint8_t* raw, const uint8_t* previous,
 
 }  // namespace
 
-uint8_t PaethPredictor(uint8_t left, uint8_t up, uint8_t upLeft)
-{
-    const int estimate = left + up - upLeft;
-    const int toLeft = std::abs(estimate - left);
-    const int toUp = std::abs(estimate - up);
-    const int toUpLeft = std::abs(estimate - upLeft);
-    if (toLeft <= toUp && toLeft <= toUpLeft)
-        return left;
-    return toUp <= toUpLeft ? up : upLeft;
-}
-
 size_t FilterScore(const uint8_t* row, size_t rowBytes)
 {
     size_t score = 0;

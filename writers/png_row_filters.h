@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/png_paeth.h"
 #include "writers/png_types.h"
 
 struct TFilteredRow {
@@ -34,10 +35,6 @@ private:
     std::vector<uint8_t> FPrevious;
     std::array<std::vector<uint8_t>, 5> FOutputs;  // by filter type, rfNone unused
 };
-
-// The predictor of the Paeth filter: whichever of left, up and up-left is
-// closest to left + up - up-left, preferring left, then up.
-uint8_t PaethPredictor(uint8_t left, uint8_t up, uint8_t upLeft);
 
 // How well a filtered row will compress: the positions from 2 on whose byte
 // repeats one of the two bytes before it.

@@ -8,7 +8,7 @@
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/exceptions.h"
-#include "platform/icon_bytes.h"
+#include "platform/byte_order.h"
 #include "platform/messages.h"
 #include "platform/streams.h"
 
