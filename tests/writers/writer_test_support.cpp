@@ -54,18 +54,6 @@ std::unique_ptr<TBitmap> NoisyBitmap(int width, int height, int noise, uint32_t 
     return BitmapFromRGB(width, height, rgb);
 }
 
-std::vector<uint8_t> BitmapAsRGB(const TBitmap& bitmap)
-{
-    std::vector<uint8_t> rgb;
-    std::vector<TBGRA> row(static_cast<size_t>(bitmap.Width()));
-    for (int y = 0; y < bitmap.Height(); ++y) {
-        bitmap.ReadRowBGRA(y, row.data());
-        for (const TBGRA& pixel : row)
-            rgb.insert(rgb.end(), {pixel.R, pixel.G, pixel.B});
-    }
-    return rgb;
-}
-
 std::vector<uint8_t> SaveToBytes(TGraphic& graphic)
 {
     TMemoryStream stream;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/streams.h"
+#include "tests/test_pictures.h"
 
 class TBitmap;
 class TGraphic;
@@ -15,8 +16,10 @@ std::unique_ptr<TBitmap> BitmapFromRGB(int width, int height, const std::vector<
 std::unique_ptr<TBitmap> FilledBitmap(int width, int height, uint8_t red, uint8_t green, uint8_t blue);
 // Gradients under deterministic noise of the given strength (0..255).
 std::unique_ptr<TBitmap> NoisyBitmap(int width, int height, int noise, uint32_t seed = 1);
-// Red, green and blue bytes of every pixel, row by row from the top.
-std::vector<uint8_t> BitmapAsRGB(const TBitmap& bitmap);
+inline std::vector<uint8_t> BitmapAsRGB(const TBitmap& bitmap)
+{
+    return PixelsAsRGB(bitmap);
+}
 
 std::vector<uint8_t> SaveToBytes(TGraphic& graphic);
 
