@@ -1,0 +1,6 @@
+#include "codecs/decoder.h"
+
+void RaiseCompressionError(const std::string& message)
+{
+    throw EGraphicCompression(message);
+}
