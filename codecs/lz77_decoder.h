@@ -1,0 +1,36 @@
+#pragma once
+// Deflate data in zlib streams (TIFF, Paint Shop Pro, PNG) through zlib's
+// inflate. With autoReset every DecodeBlock is one whole stream (a TIFF
+// strip); without it successive calls continue one stream across pieces of
+// input (PNG image data chunks).
+#include <cstdint>
+
+#include <zlib.h>
+
+#include "codecs/decoder.h"
+
+class TLZ77Decoder : public TDecoder {
+public:
+    // flushMode is passed to every inflate call (Z_PARTIAL_FLUSH, Z_FINISH).
+    TLZ77Decoder(int32_t flushMode, bool autoReset);
+    ~TLZ77Decoder() override;
+
+    void BeginDecode() override;
+    // Moves both pointers on past what inflate consumed and produced. A
+    // corrupt stream is not reported: the output stays partly filled and,
+    // without autoReset, later calls decode nothing. Running out of input or
+    // output is no failure, so the next call goes on.
+    void DecodeBlock(const uint8_t*& source, uint8_t*& dest, int32_t packedSize, int32_t unpackedSize) override;
+    void EndDecode() override;
+    void EncodeBlock(const uint8_t*, uint8_t*, uint32_t, uint32_t&) override {}
+
+    uint32_t InputLeft() const { return FStream.avail_in; }
+    uint32_t OutputLeft() const { return FStream.avail_out; }
+
+private:
+    z_stream FStream{};
+    int32_t FFlushMode;
+    bool FAutoReset;
+    int32_t FLastResult = Z_OK;
+    bool FStreamOpen = false;
+};
