@@ -1,0 +1,136 @@
+#include "codecs/tiff_jpeg_decoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "codecs/bounded_buffers.h"
+#include "codecs/decoder_messages.h"
+#include "codecs/jpeg_library_errors.h"
+#include "codecs/jpeg_strip_source.h"
+
+struct TTIFFJPEGDecoder::TLibrary {
+    jpeg_decompress_struct Info{};
+    TJPEGLibraryErrors Errors{};
+    TJPEGStripSource Source{};
+
+    ~TLibrary() { jpeg_destroy_decompress(&Info); }
+
+    template <class TStep>
+    auto Run(TStep step)
+    {
+        return RunLibraryStep(Errors, step);
+    }
+
+    void SetData(const uint8_t* data, size_t size)
+    {
+        Source.Data = data;
+        Source.Size = size;
+    }
+};
+
+TTIFFJPEGDecoder::TTIFFJPEGDecoder(const TImageProperties& properties)
+    : FProperties(properties), FTables(properties.JpegTableData)
+{
+}
+
+TTIFFJPEGDecoder::~TTIFFJPEGDecoder() = default;
+
+void TTIFFJPEGDecoder::BeginDecode()
+{
+    FLibrary = std::make_unique<TLibrary>();
+    TLibrary& library = *FLibrary;
+    library.Info.err = InstallLibraryErrors(library.Errors);
+    library.Run([&] { jpeg_create_decompress(&library.Info); });
+    const std::vector<uint8_t>& subsampling = FProperties.ChromaSubsampling;
+    FHorizontalSampling = subsampling.size() >= 2 ? subsampling[0] : 1;
+    FVerticalSampling = subsampling.size() >= 2 ? subsampling[1] : 1;
+    InstallStripSource(library.Info, library.Source);
+    if (!FTables.empty())
+        LoadTables();
+}
+
+// The tables stay in the library object for every strip.
+void TTIFFJPEGDecoder::LoadTables()
+{
+    TLibrary& library = *FLibrary;
+    library.SetData(FTables.data(), FTables.size());
+    if (library.Run([&] { return jpeg_read_header(&library.Info, FALSE); }) != JPEG_HEADER_TABLES_ONLY)
+        RaiseCompressionError(SBogusJPEGTables);
+}
+
+void TTIFFJPEGDecoder::DecodeBlock(const uint8_t*& source, uint8_t*& dest, int32_t packedSize, int32_t unpackedSize)
+{
+    if (!FLibrary)
+        BeginDecode();
+    TLibrary& library = *FLibrary;
+    jpeg_decompress_struct& info = library.Info;
+    library.Run([&] { jpeg_abort_decompress(&info); });  // the previous strip, not the tables
+    library.SetData(source, SizeOrNothing(packedSize));
+    library.Run([&] { jpeg_read_header(&info, TRUE); });
+    CheckStrip();
+    // Only YCbCr converts: with any other model the library refuses the
+    // colour output and its error says so.
+    info.jpeg_color_space = FProperties.ColorModel == clrYCbCr ? JCS_YCbCr : JCS_UNKNOWN;
+    info.out_color_space = JCS_EXT_BGR;
+    library.Run([&] { jpeg_start_decompress(&info); });
+    ReadRows(dest, RowsWanted(unpackedSize));
+}
+
+void TTIFFJPEGDecoder::EndDecode()
+{
+    FLibrary.reset();
+}
+
+void TTIFFJPEGDecoder::CheckStrip() const
+{
+    const jpeg_decompress_struct& info = FLibrary->Info;
+    const int64_t rowsLeft = int64_t(FProperties.PixelHeight) - FProperties.RowCursor;
+    const int64_t stripRows = FProperties.StripRowCounts.empty() ? rowsLeft : FProperties.StripRowCounts[0];
+    if (int64_t(info.image_width) != FProperties.PixelWidth || int64_t(info.image_height) != std::min(stripRows, rowsLeft))
+        RaiseCompressionError(SImproperJPEGStripSize);
+
+    const bool interleaved = FProperties.PlaneLayout == 1;
+    if (info.num_components != (interleaved ? FProperties.SampleCount : 1))
+        RaiseCompressionError(SImproperJPEGComponentCount);
+    if (info.data_precision != FProperties.SampleBits)
+        RaiseCompressionError(SImproperJPEGPrecision);
+
+    // Chroma may be subsampled only in the first component of interleaved data.
+    for (int component = 0; component < info.num_components; ++component) {
+        const bool chroma = interleaved && component == 0;
+        const jpeg_component_info& sampling = info.comp_info[component];
+        if (sampling.h_samp_factor != (chroma ? FHorizontalSampling : 1) ||
+            sampling.v_samp_factor != (chroma ? FVerticalSampling : 1))
+            RaiseCompressionError(SImproperJPEGSampling);
+    }
+}
+
+// A row length of 0 fits no whole row either.
+size_t TTIFFJPEGDecoder::RowsWanted(int32_t unpackedSize) const
+{
+    const size_t lineBytes = FProperties.LineBytes;
+    const size_t bytes = SizeOrNothing(unpackedSize);
+    if (lineBytes == 0 || bytes % lineBytes != 0)
+        RaiseCompressionError(SFractionalJPEGScanline);
+    return bytes / lineBytes;
+}
+
+// Rows go through a buffer of the library's row length, so that a row length
+// shorter than the decoded row cuts the row instead of writing past it.
+void TTIFFJPEGDecoder::ReadRows(uint8_t* dest, size_t rows)
+{
+    TLibrary& library = *FLibrary;
+    jpeg_decompress_struct& info = library.Info;
+    const size_t lineBytes = FProperties.LineBytes;
+    FRow.resize(size_t(info.output_width) * size_t(info.output_components));
+    JSAMPROW row = FRow.data();
+    for (size_t read = 0; read < rows; ++read) {
+        if (library.Run([&] { return jpeg_read_scanlines(&info, &row, 1); }) == 0)
+            break;  // the strip holds fewer rows than the buffer
+        std::memcpy(dest + read * lineBytes, FRow.data(), std::min(lineBytes, FRow.size()));
+    }
+    // With fewer rows wanted than the strip holds, the library would call it
+    // an error to finish; the next strip's abort tidies up instead.
+    if (info.output_scanline == info.output_height)
+        library.Run([&] { jpeg_finish_decompress(&info); });
+}

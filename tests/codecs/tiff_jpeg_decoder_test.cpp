@@ -1,0 +1,243 @@
+// JPEG strips made with libjpeg, decoded as the TIFF reader does: strip after
+// strip with RowCursor moving on, compared with the picture they were made
+// from within the JPEG error.
+#include <gtest/gtest.h>
+
+#include <jerror.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "codecs/decoder_messages.h"
+#include "codecs/tiff_jpeg_decoder.h"
+#include "platform/warning.h"
+#include "tests/codecs/decoder_test_support.h"
+#include "tests/codecs/jpeg_strip_encoder.h"
+
+namespace {
+
+constexpr int Tolerance = 10;
+
+// Collects the warnings shown while it lives.
+class TWarningRecorder {
+public:
+    TWarningRecorder() : FPrevious(SetWarningHandler([this](const std::string& text) { Texts.push_back(text); })) {}
+    ~TWarningRecorder() { SetWarningHandler(FPrevious); }
+    std::vector<std::string> Texts;
+
+private:
+    TWarningHandler FPrevious;
+};
+
+TImageProperties StripProperties(const TRGBImage& image, int rowsPerStrip, const TStripEncoding& encoding,
+                                 const TBytes& tables)
+{
+    TImageProperties properties;
+    properties.PixelWidth = image.Width;
+    properties.PixelHeight = image.Height;
+    properties.ColorModel = clrYCbCr;
+    properties.SampleBits = 8;
+    properties.SampleCount = 3;
+    properties.PixelBits = 24;
+    properties.PlaneLayout = 1;
+    properties.LineBytes = uint32_t(image.Width) * 3;
+    properties.StripRowCounts = {uint32_t(rowsPerStrip)};
+    properties.ChromaSubsampling = {uint8_t(encoding.HorizontalSampling), uint8_t(encoding.VerticalSampling)};
+    properties.JpegTableData = tables;
+    return properties;
+}
+
+TBytes DecodeStrip(TTIFFJPEGDecoder& decoder, const TBytes& strip, size_t bufferBytes)
+{
+    return DecodeOnce(decoder, strip, bufferBytes, int32_t(bufferBytes)).Output;
+}
+
+// The largest difference between a decoded blue-green-red row and the
+// picture's red-green-blue row, over the first bytes of the row.
+int RowDifference(const uint8_t* decoded, const uint8_t* expected, size_t bytes)
+{
+    int largest = 0;
+    for (size_t i = 0; i < bytes; ++i) {
+        const size_t rgb = i - i % 3 + (2 - i % 3);
+        largest = std::max(largest, std::abs(int(decoded[i]) - int(expected[rgb])));
+    }
+    return largest;
+}
+
+TEST(TIFFJPEGDecoder, DecodesStripsAndStopsAtAShortLastStrip)
+{
+    const TRGBImage image = WavyImage(40, 100);
+    const TStripEncoding encodings[] = {
+        {2, 2, true, false},
+        {1, 1, false, false},
+        {2, 1, true, true},
+    };
+    for (const TStripEncoding& encoding : encodings) {
+        SCOPED_TRACE("sampling " + std::to_string(encoding.HorizontalSampling) + "x" +
+                     std::to_string(encoding.VerticalSampling) + (encoding.SharedTables ? ", shared tables" : "") +
+                     (encoding.Progressive ? ", progressive" : ""));
+        const TJPEGStripEncoder encoder(encoding);
+        TImageProperties properties = StripProperties(image, 64, encoding, encoder.Tables());
+        const size_t rowBytes = properties.LineBytes;
+        TTIFFJPEGDecoder decoder(properties);
+        decoder.BeginDecode();
+
+        const TBytes first = DecodeStrip(decoder, encoder.Strip(image, 0, 64), 64 * rowBytes);
+        properties.RowCursor = 64;
+        const TBytes second = DecodeStrip(decoder, encoder.Strip(image, 64, 36), 64 * rowBytes);
+        decoder.EndDecode();
+
+        for (int y = 0; y < 100; ++y) {
+            const uint8_t* decoded = (y < 64 ? first.data() : second.data()) + size_t(y % 64) * rowBytes;
+            ASSERT_LE(RowDifference(decoded, image.Row(y), rowBytes), Tolerance) << "row " << y;
+        }
+        EXPECT_EQ(TBytes(second.begin() + 36 * rowBytes, second.end()), TBytes(28 * rowBytes, Untouched));
+    }
+}
+
+TEST(TIFFJPEGDecoder, PutsRowsLineBytesApartAndNeverWritesPastThem)
+{
+    const TRGBImage image = WavyImage(24, 16);
+    const TStripEncoding encoding;
+    const TJPEGStripEncoder encoder(encoding);
+    const TBytes strip = encoder.Strip(image, 0, 16);
+    for (const uint32_t lineBytes : {24u * 3 + 5, 24u * 3 - 6}) {
+        TImageProperties properties = StripProperties(image, 16, encoding, encoder.Tables());
+        properties.LineBytes = lineBytes;
+        TTIFFJPEGDecoder decoder(properties);
+        decoder.BeginDecode();
+        const TBytes rows = DecodeStrip(decoder, strip, 16 * lineBytes);
+        decoder.EndDecode();
+
+        const size_t filled = std::min<size_t>(lineBytes, 24 * 3);
+        for (int y = 0; y < 16; ++y) {
+            const auto row = rows.begin() + y * lineBytes;
+            EXPECT_LE(RowDifference(&*row, image.Row(y), filled), Tolerance) << lineBytes << ", row " << y;
+            EXPECT_EQ(TBytes(row + filled, row + lineBytes), TBytes(lineBytes - filled, Untouched));
+        }
+    }
+}
+
+TEST(TIFFJPEGDecoder, RefusesStripsThatDoNotFitTheImage)
+{
+    const TRGBImage image = WavyImage(48, 32);
+    const TStripEncoding encoding;
+    const TJPEGStripEncoder encoder(encoding);
+    const TBytes strip = encoder.Strip(image, 0, 32);
+    const size_t stripBytes = 32 * 48 * 3;
+    const struct {
+        std::string Message;
+        std::function<void(TImageProperties&)> Change;
+        size_t BufferBytes = stripBytes;
+    } cases[] = {
+        {SImproperJPEGStripSize, [](TImageProperties& p) { p.PixelWidth += 16; }},
+        {SImproperJPEGStripSize, [](TImageProperties& p) { p.StripRowCounts = {30}; }},
+        {SImproperJPEGStripSize, [](TImageProperties& p) { p.RowCursor = 8; }},
+        {SImproperJPEGComponentCount, [](TImageProperties& p) { p.PlaneLayout = 0; }},
+        {SImproperJPEGComponentCount, [](TImageProperties& p) { p.SampleCount = 1; }},
+        {SImproperJPEGPrecision, [](TImageProperties& p) { p.SampleBits = 16; }},
+        {SImproperJPEGSampling, [](TImageProperties& p) { p.ChromaSubsampling = {1, 1}; }},
+        {SImproperJPEGSampling, [](TImageProperties& p) { p.ChromaSubsampling = {2, 1}; }},
+        {SImproperJPEGSampling, [](TImageProperties& p) { p.ChromaSubsampling.clear(); }},
+        {SFractionalJPEGScanline, [](TImageProperties&) {}, stripBytes - 1},
+        {SFractionalJPEGScanline, [](TImageProperties& p) { p.LineBytes = 0; }},
+    };
+    for (const auto& c : cases) {
+        TImageProperties properties = StripProperties(image, 32, encoding, encoder.Tables());
+        c.Change(properties);
+        TTIFFJPEGDecoder decoder(properties);
+        decoder.BeginDecode();
+        try {
+            DecodeStrip(decoder, strip, c.BufferBytes);
+            ADD_FAILURE() << "no exception, expected " << c.Message;
+        } catch (const EGraphicCompression& error) {
+            EXPECT_EQ(error.Message(), c.Message);
+        }
+        decoder.EndDecode();
+    }
+}
+
+TEST(TIFFJPEGDecoder, LibraryErrorsAreInvalidGraphics)
+{
+    const TRGBImage image = WavyImage(16, 16);
+    const TStripEncoding encoding;
+    const TJPEGStripEncoder encoder(encoding);
+    const struct {
+        const char* What;
+        TBytes Strip;
+        TColorModel Model;
+        int Code;
+    } cases[] = {
+        {"not JPEG data", HexBytes("00 11 22 33"), clrYCbCr, JERR_NO_SOI},
+        {"only YCbCr converts", encoder.Strip(image, 0, 16), clrRGB, JERR_CONVERSION_NOTIMPL},
+    };
+    for (const auto& c : cases) {
+        TImageProperties properties = StripProperties(image, 16, encoding, encoder.Tables());
+        properties.ColorModel = c.Model;
+        TTIFFJPEGDecoder decoder(properties);
+        decoder.BeginDecode();
+        try {
+            DecodeStrip(decoder, c.Strip, 16 * 16 * 3);
+            ADD_FAILURE() << c.What << ": no exception";
+        } catch (const EInvalidGraphic& error) {
+            EXPECT_EQ(error.Message(), "JPEG error #" + std::to_string(c.Code)) << c.What;
+        }
+        decoder.EndDecode();
+    }
+}
+
+TEST(TIFFJPEGDecoder, TablesHoldingAnImageAreBogus)
+{
+    const TRGBImage image = WavyImage(16, 16);
+    const TStripEncoding inlineTables{2, 2, false, false};
+    TImageProperties properties =
+        StripProperties(image, 16, inlineTables, TJPEGStripEncoder(inlineTables).Strip(image, 0, 16));
+    TTIFFJPEGDecoder decoder(properties);
+    try {
+        decoder.BeginDecode();
+        ADD_FAILURE() << "no exception";
+    } catch (const EGraphicCompression& error) {
+        EXPECT_EQ(error.Message(), SBogusJPEGTables);
+    }
+    decoder.EndDecode();
+}
+
+TEST(TIFFJPEGDecoder, ATruncatedStripWarnsOnceAndKeepsTheRowsBeforeTheCut)
+{
+    const TRGBImage image = WavyImage(40, 64);
+    const TStripEncoding encoding;
+    const TJPEGStripEncoder encoder(encoding);
+    TBytes strip = encoder.Strip(image, 0, 64);
+    strip.resize(strip.size() * 6 / 10);
+    TImageProperties properties = StripProperties(image, 64, encoding, encoder.Tables());
+
+    TWarningRecorder warnings;
+    TTIFFJPEGDecoder decoder(properties);
+    decoder.BeginDecode();
+    const TBytes rows = DecodeStrip(decoder, strip, 64 * properties.LineBytes);
+    decoder.EndDecode();
+
+    EXPECT_EQ(warnings.Texts, std::vector<std::string>{SJPEGUnexpectedEnd});
+    for (int y = 0; y < 16; ++y)
+        EXPECT_LE(RowDifference(rows.data() + y * properties.LineBytes, image.Row(y), properties.LineBytes), Tolerance)
+            << "row " << y;
+}
+
+TEST(TIFFJPEGDecoder, AStripEndingInItsHeaderWarnsAndFails)
+{
+    const TRGBImage image = WavyImage(16, 16);
+    const TStripEncoding encoding;
+    const TJPEGStripEncoder encoder(encoding);
+    TImageProperties properties = StripProperties(image, 16, encoding, encoder.Tables());
+    TWarningRecorder warnings;
+    TTIFFJPEGDecoder decoder(properties);
+    decoder.BeginDecode();
+    EXPECT_THROW(DecodeStrip(decoder, HexBytes("FF D8"), 16 * 16 * 3), EInvalidGraphic);
+    decoder.EndDecode();
+    EXPECT_EQ(warnings.Texts, std::vector<std::string>{SJPEGUnexpectedEnd});
+}
+
+}  // namespace
