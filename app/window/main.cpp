@@ -1,8 +1,10 @@
 // Zavoruvor 3: the window.
 #include <QApplication>
+#include <QMessageBox>
 
 #include "app/imaging_session.h"
 #include "app/window/form1.h"
+#include "platform/warning.h"
 
 int main(int argc, char** argv)
 {
@@ -11,6 +13,12 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("Zavoruvor 3");
     QApplication::setApplicationDisplayName("Zavoruvor 3");
     TForm1 form1;
+    // Decoders' warnings interrupt the run with a box the user confirms.
+    SetWarningHandler([&form1](const std::string& text) {
+        QMessageBox::warning(&form1, "Warning", QString::fromStdString(text));
+    });
     form1.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    SetWarningHandler(nullptr);
+    return status;
 }
