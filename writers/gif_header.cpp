@@ -1,0 +1,45 @@
+#include "writers/gif_header.h"
+
+#include <vector>
+
+#include "platform/byte_order.h"
+#include "platform/streams.h"
+#include "writers/gif_image.h"
+#include "writers/gif_messages.h"
+
+void TGIFHeader::Clear()
+{
+    LogicalScreen.ScreenWidth = LogicalScreen.ScreenHeight = 0;
+    GlobalMap.Clear();
+    LogicalScreen.PackedFields = ScreenFlags();
+}
+
+// The resolution and size fields are filled from the largest table even when
+// no global table follows; with no table at all both fields are all ones.
+uint8_t TGIFHeader::ScreenFlags() const
+{
+    const int bitsPerPixel = Image().BitsPerPixel();
+    const int colorResolution = bitsPerPixel - 1;
+    int flags = ((colorResolution * 16) & 0x70) | ((bitsPerPixel - 1) & 0x07);
+    if (GlobalMap.Count() > 0)
+        flags |= 0x80 | (GlobalMap.UsageSorted() ? 0x08 : 0);
+    return static_cast<uint8_t>(flags);
+}
+
+void TGIFHeader::SaveToStream(TStream& stream)
+{
+    const TGIFVersion version = Image().Version();
+    if (version == gvUnknown)
+        throw GIFException(SGIFUnsupportedVersion);
+    LogicalScreen.PackedFields = ScreenFlags();
+
+    const char* signature = version == gv87a ? "GIF87a" : "GIF89a";
+    std::vector<uint8_t> bytes(signature, signature + 6);
+    AppendLE16(bytes, LogicalScreen.ScreenWidth);
+    AppendLE16(bytes, LogicalScreen.ScreenHeight);
+    bytes.push_back(LogicalScreen.PackedFields);
+    bytes.push_back(LogicalScreen.BackgroundColorIndex);
+    bytes.push_back(LogicalScreen.AspectRatio);
+    stream.WriteBuffer(bytes.data(), bytes.size());
+    GlobalMap.SaveToStream(stream);
+}

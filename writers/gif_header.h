@@ -1,0 +1,34 @@
+#pragma once
+// The start of a GIF file: signature, version, logical screen descriptor and
+// the global colour table.
+#include <cstdint>
+
+#include "writers/gif_color_map.h"
+#include "writers/gif_item.h"
+
+// Stored as written, fields in file order.
+struct TLogicalScreenDescriptor {
+    uint16_t ScreenWidth = 0;
+    uint16_t ScreenHeight = 0;
+    uint8_t PackedFields = 0;
+    uint8_t BackgroundColorIndex = 0;
+    uint8_t AspectRatio = 0;
+};
+
+class TGIFHeader final : public TGIFItem {
+public:
+    using TGIFItem::TGIFItem;
+
+    TLogicalScreenDescriptor LogicalScreen;
+    TGIFGlobalColorMap GlobalMap;
+
+    // A 0 x 0 screen without global colour table.
+    void Clear();
+    // Flags as the image's colour tables give them: bit 7 a global table
+    // follows, bit 3 it is sorted, bits 6..4 colour resolution, bits 2..0
+    // the size field.
+    uint8_t ScreenFlags() const;
+    // Stores the recomputed flags and writes the header. An image without
+    // frames has no version: "Unsupported GIF version", before any byte.
+    void SaveToStream(TStream& stream) override;
+};

@@ -1,0 +1,147 @@
+#include "writers/gif_sub_image.h"
+
+#include <cstring>
+
+#include "platform/bitmap.h"
+#include "platform/byte_order.h"
+#include "platform/streams.h"
+#include "writers/gif_encoder.h"
+#include "writers/gif_image.h"
+#include "writers/gif_messages.h"
+#include "writers/gif_palette_reduction.h"
+
+namespace {
+
+constexpr uint8_t LocalTableFlag = 0x80;
+constexpr uint8_t InterlacedFlag = 0x40;
+constexpr uint8_t SortedLocalTableFlag = 0x20;
+constexpr uint8_t ReservedFlags = 0x18;
+
+}  // namespace
+
+TGIFSubImage::TGIFSubImage(TGIFImage& image) : TGIFItem(image) {}
+TGIFSubImage::~TGIFSubImage() = default;
+
+// Sizes beyond 65535 are refused rather than cut to 16 bits, which would
+// write a silently cropped picture.
+void TGIFSubImage::SetSize(int width, int height)
+{
+    if (width > GIFMaxDimension || height > GIFMaxDimension)
+        throw GIFException(SGIFImageTooLarge);
+    if (width != Width() || height != Height()) {
+        FDescriptor.Width = static_cast<uint16_t>(width);
+        FDescriptor.Height = static_cast<uint16_t>(height);
+        FBitmap.reset();
+        FIndexBuffer = std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height));
+    }
+    Image().FitScreenTo(Left() + width, Top() + height);
+}
+
+TGIFVersion TGIFSubImage::Version() const
+{
+    return LocalMap.UsageSorted() || !Extensions.empty() ? gv89a : gv87a;
+}
+
+void TGIFSubImage::Clear()
+{
+    Extensions.clear();
+    LocalMap.Clear();
+    FDescriptor = {};
+    FIndexBuffer = {};
+    FBitmap.reset();
+}
+
+void TGIFSubImage::Assign(const TGraphic& source)
+{
+    Clear();
+    if (InheritsFrom(source.ClassType(), TBitmap::StaticClass())) {
+        AssignBitmap(static_cast<const TBitmap&>(source));
+        return;
+    }
+    TBitmap drawn;
+    drawn.Assign(source);
+    AssignBitmap(drawn);
+}
+
+void TGIFSubImage::Assign(const TGIFSubImage& source)
+{
+    Clear();
+    for (const auto& extension : source.Extensions)
+        Extensions.push_back(extension->Clone(Image()));
+    LocalMap = source.LocalMap;
+    FDescriptor = source.FDescriptor;
+    FIndexBuffer = source.FIndexBuffer;
+    if (source.FBitmap) {
+        FBitmap = std::make_unique<TBitmap>();
+        FBitmap->Assign(*source.FBitmap);
+    }
+}
+
+void TGIFSubImage::AssignBitmap(const TBitmap& bitmap)
+{
+    if (bitmap.Empty())
+        return;
+    SetSize(bitmap.Width(), bitmap.Height());
+    FBitmap = IndexedBitmapOf(bitmap);
+    ImportIndexedBitmap(*FBitmap);
+}
+
+std::unique_ptr<TBitmap> TGIFSubImage::IndexedBitmapOf(const TBitmap& bitmap) const
+{
+    if (!IsIndexed(bitmap.PixelFormat()))
+        return ReduceToPalette(bitmap, Image().PaletteReduction, Image().ErrorDiffusion);
+    auto copy = std::make_unique<TBitmap>();
+    copy->Assign(bitmap);
+    return copy;
+}
+
+void TGIFSubImage::ImportIndexedBitmap(const TBitmap& bitmap)
+{
+    LocalMap.LoadPalette(bitmap.Palette());
+    const int bits = BitsPerPixel(bitmap.PixelFormat());
+    const size_t width = static_cast<size_t>(Width());
+    for (int y = 0; y < Height(); ++y) {
+        const uint8_t* row = bitmap.ScanLine(y);
+        uint8_t* indices = FIndexBuffer.data() + static_cast<size_t>(y) * width;
+        if (bits == 8)
+            std::memcpy(indices, row, width);
+        else
+            for (int x = 0; x < Width(); ++x)
+                indices[x] = GetPackedIndex(row, x, bits);
+    }
+}
+
+uint8_t TGIFSubImage::FrameFlags() const
+{
+    if (LocalMap.Count() == 0)
+        return FDescriptor.PackedFields & (InterlacedFlag | ReservedFlags);
+    return static_cast<uint8_t>(LocalTableFlag | (LocalMap.UsageSorted() ? SortedLocalTableFlag : 0) |
+                                ((LocalMap.TableBits() - 1) & 0x07));
+}
+
+void TGIFSubImage::WriteDescriptor(TStream& stream) const
+{
+    std::vector<uint8_t> bytes = {FDescriptor.Separator};
+    for (uint16_t field : {FDescriptor.Left, FDescriptor.Top, FDescriptor.Width, FDescriptor.Height})
+        AppendLE16(bytes, field);
+    bytes.push_back(FDescriptor.PackedFields);
+    stream.WriteBuffer(bytes.data(), bytes.size());
+}
+
+void TGIFSubImage::SaveToStream(TStream& stream)
+{
+    for (const auto& extension : Extensions)
+        extension->SaveToStream(stream);
+    if (Empty())
+        return;
+    FDescriptor.PackedFields = FrameFlags();
+    WriteDescriptor(stream);
+    LocalMap.SaveToStream(stream);
+
+    // Without a table of its own the frame's indices refer to the global one.
+    const bool ownTable = LocalMap.Count() > 0;
+    const int bits = ownTable ? LocalMap.TableBits() : Image().BitsPerPixel();
+    const int colors = ownTable ? LocalMap.Count() : 1 << bits;
+    CreateEncoder(Image().FrameEncoding)
+        ->EncodeFrame(stream, bits, Width(), Height(), Interlaced(), FIndexBuffer.data(), colors);
+}

@@ -1,0 +1,78 @@
+#pragma once
+// One frame of a GIF image: its image descriptor, colour table, extensions
+// and pixels as palette indices.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "writers/gif_color_map.h"
+#include "writers/gif_item.h"
+#include "writers/gif_types.h"
+
+class TBitmap;
+class TGraphic;
+
+// Stored as written, fields in file order.
+struct TImageDescriptor {
+    uint8_t Separator = 0x2C;
+    uint16_t Left = 0;
+    uint16_t Top = 0;
+    uint16_t Width = 0;
+    uint16_t Height = 0;
+    uint8_t PackedFields = 0;
+};
+
+class TGIFSubImage final : public TGIFItem {
+public:
+    explicit TGIFSubImage(TGIFImage& image);
+    ~TGIFSubImage() override;
+
+    TGIFLocalColorMap LocalMap;
+    TGIFExtensionList Extensions;
+
+    const TImageDescriptor& Descriptor() const { return FDescriptor; }
+    int Left() const { return FDescriptor.Left; }
+    int Top() const { return FDescriptor.Top; }
+    int Width() const { return FDescriptor.Width; }
+    int Height() const { return FDescriptor.Height; }
+    bool Interlaced() const { return (FDescriptor.PackedFields & 0x40) != 0; }
+    // A frame without pixels writes nothing but its extensions.
+    bool Empty() const { return FIndexBuffer.empty(); }
+
+    // 0..65535 each. A new size gets a new zero-filled index buffer and drops
+    // the bitmap; the image's logical screen grows to hold the frame.
+    void SetSize(int width, int height);
+    // Width x height palette indices, rows from the top, no padding.
+    std::span<uint8_t> IndexBuffer() { return FIndexBuffer; }
+    std::span<const uint8_t> IndexBuffer() const { return FIndexBuffer; }
+    // The frame as an 8-bit bitmap, once it has one.
+    const TBitmap* Bitmap() const { return FBitmap.get(); }
+
+    // 89a when the frame has extensions or a sorted colour table.
+    TGIFVersion Version() const;
+    void Clear();
+    // Takes a bitmap's pixels: indexed bitmaps as they are, others through
+    // the image's palette reduction. Other pictures are drawn on white first.
+    void Assign(const TGraphic& source);
+    // A copy of another image's frame.
+    void Assign(const TGIFSubImage& source);
+
+    // With a colour table of its own: bit 7 set, bit 5 for a sorted table,
+    // bits 2..0 its size field, not interlaced. Without one, only the
+    // interlace and reserved bits stay.
+    uint8_t FrameFlags() const;
+    // Stores the recomputed flags and writes extensions, descriptor, colour
+    // table and the compressed pixels.
+    void SaveToStream(TStream& stream) override;
+
+private:
+    void AssignBitmap(const TBitmap& bitmap);
+    std::unique_ptr<TBitmap> IndexedBitmapOf(const TBitmap& bitmap) const;
+    void ImportIndexedBitmap(const TBitmap& bitmap);
+    void WriteDescriptor(TStream& stream) const;
+
+    TImageDescriptor FDescriptor;
+    std::vector<uint8_t> FIndexBuffer;
+    std::unique_ptr<TBitmap> FBitmap;
+};
