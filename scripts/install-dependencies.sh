@@ -9,6 +9,7 @@ packages=(
     libgtest-dev                              # tests
     imagemagick                               # remaking test fixtures
     pngcheck libjpeg-turbo-progs              # independent decoders in the writer tests
+    giflib-tools                              # gif2rgb, a GIF decoder for the writer tests
 )
 
 missing=()
