@@ -5,6 +5,7 @@
 #include "app/safe_save.h"
 #include "platform/bitmap.h"
 #include "platform/streams.h"
+#include "writers/gif_image.h"
 #include "writers/jpeg_image.h"
 #include "writers/png_object.h"
 
@@ -27,8 +28,8 @@ void WriteWith(TBitmap& bitmap, TStream& stream)
 }
 
 // By target format; none where the writer has not arrived yet.
-constexpr std::array<TWriteFunction, TargetFormats.size()> Writers = {WriteBitmap, nullptr, WriteWith<TJPEGImage>,
-                                                                       WriteWith<TPNGObject>};
+constexpr std::array<TWriteFunction, TargetFormats.size()> Writers = {WriteBitmap, WriteWith<TGIFImage>,
+                                                                       WriteWith<TJPEGImage>, WriteWith<TPNGObject>};
 
 constexpr const char* SWriterMissing = "Writing %s files is not available in this version";
 

@@ -108,11 +108,14 @@ TEST(ConversionJob, RewritingASourceInPlaceNeverDeletesTheResult)
 
 TEST(ConversionJob, AFailedSaveKeepsTheFileThatWasThere)
 {
+    // A GIF row holds at most 65535 pixels: the writer fails once the save
+    // has begun.
     TTemporaryFolder folder;
-    WriteTestBitmap(folder.File("photo.dib"), 2, 2);
+    WriteTestBitmap(folder.File("photo.dib"), 65536, 1);
     WriteWholeFile(folder.File("photo.gif"), {'o', 'l', 'd'});
     TConversionOptions options{.Format = TTargetFormat::Gif, .DeleteOriginals = true};
-    EXPECT_EQ(FailureMessage(folder.File("photo.dib"), options), "Writing gif files is not available in this version");
+    EXPECT_EQ(FailureMessage(folder.File("photo.dib"), options),
+              "GIF images cannot be larger than 65535 x 65535 pixels");
     EXPECT_EQ(ReadWholeFile(folder.File("photo.gif")), (std::vector<uint8_t>{'o', 'l', 'd'}));
     EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"photo.dib", "photo.gif"}));
 }

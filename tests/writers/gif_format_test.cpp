@@ -1,0 +1,46 @@
+// How the GIF image meets the rest of the program: its registration with the
+// picture container and the output of the conversion job.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/output_writers.h"
+#include "platform/bitmap.h"
+#include "platform/picture.h"
+#include "tests/test_files.h"
+#include "tests/writers/writer_test_support.h"
+#include "writers/gif_image.h"
+
+namespace {
+
+TEST(GIFFormat, RegistrationReachesThePictureContainer)
+{
+    RegisterGIFImageFormat();
+    std::vector<TPicture::TFileFormat> ours;
+    for (const TPicture::TFileFormat& format : TPicture::FileFormats())
+        if (format.Class == TGIFImage::StaticClass())
+            ours.push_back(format);
+    const TGraphicClass found = TPicture::ClassForExtension("Gif");
+    TPicture::UnregisterGraphicClass(TGIFImage::StaticClass());
+
+    ASSERT_EQ(ours.size(), 1u);
+    EXPECT_EQ(ours[0].Extension, "gif");
+    EXPECT_EQ(ours[0].Description, "GIF Image");
+    EXPECT_EQ(found, TGIFImage::StaticClass());
+}
+
+TEST(GIFFormat, ConversionOutputIsTheGIFImagesFile)
+{
+    TTemporaryFolder folder;
+    const auto bitmap = NoisyBitmap(20, 10, 30);
+    CheckWriterAvailable(TTargetFormat::Gif);
+    WriteOutput(*bitmap, TTargetFormat::Gif, folder.File("out.gif"));
+
+    TGIFImage gif;
+    gif.Assign(*bitmap);
+    EXPECT_EQ(ReadWholeFile(folder.File("out.gif")), SaveToBytes(gif));
+    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"out.gif"});
+}
+
+}  // namespace
