@@ -1,9 +1,10 @@
-// Times writing a 4000 x 3000 photo-like picture as PNG and as JPEG.
+// Times writing a 4000 x 3000 photo-like picture as PNG, as JPEG and as GIF.
 //
 //   write_benchmark SOURCE.ppm        writes the picture as a binary PPM
-//   write_benchmark FOLDER [RUNS]     writes FOLDER/out.png and FOLDER/out.jpg
-//                                     RUNS times each and prints the best
-//                                     seconds as "png SECONDS BYTES" lines
+//   write_benchmark FOLDER [RUNS]     writes FOLDER/out.png, FOLDER/out.jpg and
+//                                     FOLDER/out.gif RUNS times each and prints
+//                                     the best seconds as "png SECONDS BYTES"
+//                                     lines
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -18,6 +19,7 @@
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
 #include "platform/streams.h"
+#include "writers/gif_image.h"
 #include "writers/jpeg_image.h"
 #include "writers/png_object.h"
 
@@ -105,8 +107,10 @@ int main(int argc, char** argv)
         const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
         const std::string png = target + "/out.png";
         const std::string jpeg = target + "/out.jpg";
+        const std::string gif = target + "/out.gif";
         Report("png", BestSeconds<TPNGObject>(*picture, png, runs), png);
         Report("jpg", BestSeconds<TJPEGImage>(*picture, jpeg, runs), jpeg);
+        Report("gif", BestSeconds<TGIFImage>(*picture, gif, runs), gif);
     } catch (const Exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
