@@ -46,7 +46,7 @@ private:
     const uint8_t* FEnd;
 };
 
-// Output in units of one or more bytes (a byte, a 16-bit sample, a pixel).
+// Output in units of 1 to 4 bytes (a byte, a 16-bit sample, a pixel).
 class TUnpackedOutput {
 public:
     TUnpackedOutput(uint8_t* first, size_t units, size_t unitSize)
@@ -67,25 +67,48 @@ public:
         FNext += bytes;
     }
 
+    // Stores one byte, if it fits.
+    void Put(uint8_t value)
+    {
+        if (FNext != FEnd)
+            *FNext++ = value;
+    }
+
     // Stores up to count copies of one unit; what does not fit is dropped.
     void Repeat(const uint8_t* unit, size_t count)
     {
-        const size_t bytes = std::min(count * FUnitSize, static_cast<size_t>(FEnd - FNext));
-        if (bytes == 0)
-            return;
-        if (FUnitSize == 1) {
-            std::memset(FNext, *unit, bytes);
-        } else {
-            // Doubling copies of what is already stored: few calls for any run.
-            std::memcpy(FNext, unit, FUnitSize);
-            for (size_t filled = FUnitSize; filled < bytes; filled *= 2)
-                std::memcpy(FNext + filled, FNext, std::min(filled, bytes - filled));
+        const size_t copies = std::min(count, static_cast<size_t>(FEnd - FNext) / FUnitSize);
+        if (copies == 0)
+            return;  // unit may lie past the packed bytes then
+        switch (FUnitSize) {
+        case 1:
+            std::memset(FNext, *unit, copies);
+            break;
+        case 2:
+            StoreCopies<2>(unit, copies);
+            break;
+        case 3:
+            StoreCopies<3>(unit, copies);
+            break;
+        default:
+            StoreCopies<4>(unit, copies);
+            break;
         }
-        FNext += bytes;
+        FNext += copies * FUnitSize;
     }
 
 private:
     uint8_t* FNext;
     uint8_t* FEnd;
     size_t FUnitSize;
+
+    // A unit size known at compile time turns each copy into one store.
+    template <size_t Size>
+    void StoreCopies(const uint8_t* unit, size_t copies)
+    {
+        uint8_t value[Size];
+        std::memcpy(value, unit, Size);
+        for (size_t i = 0; i < copies; ++i)
+            std::memcpy(FNext + i * Size, value, Size);
+    }
 };

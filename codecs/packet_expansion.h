@@ -49,7 +49,7 @@ void ExpandPackets(TPackedInput& input, TUnpackedOutput& output, TClassify class
             break;
         }
         case pkHeaderByte:
-            output.Copy(header.First, 1);
+            output.Put(*header.First);
             break;
         case pkEndOfRow:
             return;
