@@ -1,6 +1,7 @@
 #include "app/imaging_session.h"
 
 #include "app/startup_formats.h"
+#include "writers/gif_image.h"
 #include "writers/jpeg_image.h"
 #include "writers/png_object.h"
 
@@ -11,6 +12,7 @@ TImagingSession::TImagingSession()
     RegisterJPEGImageFormats();
     InitializeFormatList();
     RegisterPNGObjectFormat();
+    RegisterGIFImageFormat();
 }
 
 TImagingSession::~TImagingSession()

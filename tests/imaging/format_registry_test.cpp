@@ -139,7 +139,7 @@ TEST(StartupFormats, FallbackClassesFollowTheMostRecentRegistration)
     const std::pair<const char*, const char*> cases[] = {
         {"BMP", "TBitmap"}, {"rle", "TBitmap"}, {"DIB", "TBitmap"}, {"ico", "TIcon"},
         {"wmf", "TMetafile"}, {"emf", "TMetafile"}, {"Ppm", "TPPMGraphic"}, {"pbm", "TPPMGraphic"},
-        {"jpg", "TJPEGImage"}, {"JFIF", "TJPEGImage"}, {"png", "TPNGObject"},
+        {"jpg", "TJPEGImage"}, {"JFIF", "TJPEGImage"}, {"png", "TPNGObject"}, {"Gif", "TGIFImage"},
     };
     for (const auto& [extension, className] : cases) {
         const TGraphicClass found = TPicture::ClassForExtension(extension);
