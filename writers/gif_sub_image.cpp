@@ -1,9 +1,12 @@
 #include "writers/gif_sub_image.h"
 
 #include <cstring>
+#include <new>
+#include <string>
 
 #include "platform/bitmap.h"
 #include "platform/byte_order.h"
+#include "platform/messages.h"
 #include "platform/streams.h"
 #include "writers/gif_encoder.h"
 #include "writers/gif_image.h"
@@ -17,6 +20,15 @@ constexpr uint8_t InterlacedFlag = 0x40;
 constexpr uint8_t SortedLocalTableFlag = 0x20;
 constexpr uint8_t ReservedFlags = 0x18;
 
+std::vector<uint8_t> ZeroedIndexBuffer(int width, int height)
+{
+    try {
+        return std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height));
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(FormatMessage(SBitmapTooLarge, {std::to_string(width), std::to_string(height)}));
+    }
+}
+
 }  // namespace
 
 TGIFSubImage::TGIFSubImage(TGIFImage& image) : TGIFItem(image) {}
@@ -29,10 +41,11 @@ void TGIFSubImage::SetSize(int width, int height)
     if (width > GIFMaxDimension || height > GIFMaxDimension)
         throw GIFException(SGIFImageTooLarge);
     if (width != Width() || height != Height()) {
+        FBitmap.reset();
+        FIndexBuffer = {};  // freed first, so that old and new never coexist
+        FIndexBuffer = ZeroedIndexBuffer(width, height);
         FDescriptor.Width = static_cast<uint16_t>(width);
         FDescriptor.Height = static_cast<uint16_t>(height);
-        FBitmap.reset();
-        FIndexBuffer = std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height));
     }
     Image().FitScreenTo(Left() + width, Top() + height);
 }
