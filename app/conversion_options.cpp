@@ -1,7 +1,5 @@
 #include "app/conversion_options.h"
 
-#include "app/output_writers.h"
-
 namespace {
 
 constexpr const char* SNoPresetChosen =
@@ -13,7 +11,6 @@ constexpr const char* SReduceOutOfRange = "The reduction must be between 0 and 8
 
 void CheckOptions(const TConversionOptions& options)
 {
-    CheckWriterAvailable(options.Format);
     if (!options.ChangeResolution)
         return;
     if (!options.UseCustomOptions) {

@@ -27,23 +27,14 @@ void WriteWith(TBitmap& bitmap, TStream& stream)
     writer.SaveToStream(stream);
 }
 
-// By target format; none where the writer has not arrived yet.
+// By target format.
 constexpr std::array<TWriteFunction, TargetFormats.size()> Writers = {WriteBitmap, WriteWith<TGIFImage>,
                                                                        WriteWith<TJPEGImage>, WriteWith<TPNGObject>};
 
-constexpr const char* SWriterMissing = "Writing %s files is not available in this version";
-
 }  // namespace
-
-void CheckWriterAvailable(TTargetFormat format)
-{
-    if (Writers[static_cast<size_t>(format)] == nullptr)
-        throw EConversionError(FormatMessage(SWriterMissing, {TargetFormatInfo(format).ShortName}));
-}
 
 void WriteOutput(TBitmap& bitmap, TTargetFormat format, const std::string& path)
 {
-    CheckWriterAvailable(format);
     const TWriteFunction write = Writers[static_cast<size_t>(format)];
     SaveFileReplacing(path, [&bitmap, write](TStream& stream) { write(bitmap, stream); });
 }

@@ -6,8 +6,5 @@
 
 class TBitmap;
 
-// Raises EConversionError when the program cannot write the format yet.
-void CheckWriterAvailable(TTargetFormat format);
-
 // Replaces the file at Path only after a complete save (see SaveFileReplacing).
 void WriteOutput(TBitmap& bitmap, TTargetFormat format, const std::string& path);

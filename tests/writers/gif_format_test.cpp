@@ -34,7 +34,6 @@ TEST(GIFFormat, ConversionOutputIsTheGIFImagesFile)
 {
     TTemporaryFolder folder;
     const auto bitmap = NoisyBitmap(20, 10, 30);
-    CheckWriterAvailable(TTargetFormat::Gif);
     WriteOutput(*bitmap, TTargetFormat::Gif, folder.File("out.gif"));
 
     TGIFImage gif;

@@ -57,7 +57,6 @@ TEST(WriterFormats, ConversionJobWritesJPEGAndPNGFiles)
         {TTargetFormat::Png, "out.png", {137, 'P', 'N', 'G', 13, 10, 26, 10}},
     };
     for (const auto& c : cases) {
-        CheckWriterAvailable(c.Format);
         WriteOutput(*bitmap, c.Format, folder.File(c.Name));
         const std::vector<uint8_t> file = ReadWholeFile(folder.File(c.Name));
         ASSERT_GT(file.size(), c.Start.size()) << c.Name;
