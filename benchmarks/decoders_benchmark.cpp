@@ -3,7 +3,6 @@
 // same output size.
 //   build-rel/benchmarks/decoders_benchmark [MEGABYTES]
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,13 +11,13 @@
 #include <random>
 #include <vector>
 
+#include "benchmarks/throughput.h"
 #include "codecs/run_length_decoders.h"
 #include "codecs/targa_rle_decoder.h"
 
 namespace {
 
 using TBytes = std::vector<uint8_t>;
-using TClock = std::chrono::steady_clock;
 using THeader = std::function<TBytes(size_t units)>;
 
 // How one scheme writes its packets, so the benchmark can pack a stream.
@@ -105,29 +104,14 @@ TBytes Pack(const TScheme& scheme, size_t units, std::mt19937& random)
     return packed;
 }
 
-// The best of a few runs, in megabytes of output per second.
-double MegabytesPerSecond(size_t outputBytes, const std::function<void()>& work)
-{
-    double best = 1e30;
-    for (int round = 0; round < 5; ++round) {
-        const auto start = TClock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(TClock::now() - start).count());
-    }
-    return outputBytes / 1e6 / best;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const size_t megabytes = argc > 1 ? size_t(std::atoi(argv[1])) : 64;
     std::mt19937 random(11);
-    TBytes output(megabytes << 20, 0), copy(output.size(), 1);
-    const double memcpyRate = MegabytesPerSecond(output.size(), [&] {
-        std::memcpy(copy.data(), output.data(), output.size());
-        asm volatile("" : : "r"(copy.data()) : "memory");
-    });
+    TBytes output(megabytes << 20, 0);
+    const double memcpyRate = MemcpyMegabytesPerSecond(output.size());
     std::printf("%zu MB of output; memcpy %.0f MB/s\n", megabytes, memcpyRate);
     for (const TScheme& scheme : Schemes()) {
         const size_t units = output.size() / scheme.UnitBytes;

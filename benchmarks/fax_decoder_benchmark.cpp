@@ -2,7 +2,6 @@
 // large strip of fax-width rows, against a plain memcpy of the same output.
 //   build-rel/benchmarks/fax_decoder_benchmark [ROWS]
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "benchmarks/throughput.h"
 #include "codecs/ccitt_decoder.h"
 
 namespace {
 
 constexpr uint32_t FaxWidth = 1728;
-using TClock = std::chrono::steady_clock;
 
 class TBitWriter {
 public:
@@ -69,17 +68,6 @@ std::vector<uint8_t> TextLikeStrip(uint32_t rows, std::mt19937& random)
     return writer.Bytes;
 }
 
-double MegabytesPerSecond(size_t outputBytes, const std::function<void()>& work)
-{
-    double best = 1e30;
-    for (int round = 0; round < 5; ++round) {
-        const auto start = TClock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(TClock::now() - start).count());
-    }
-    return outputBytes / 1e6 / best;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -87,17 +75,14 @@ int main(int argc, char** argv)
     const uint32_t rows = argc > 1 ? uint32_t(std::atoi(argv[1])) : 100000;
     std::mt19937 random(3);
     const std::vector<uint8_t> packed = TextLikeStrip(rows, random);
-    std::vector<uint8_t> output(size_t(rows) * FaxWidth / 8), copy(output.size());
+    std::vector<uint8_t> output(size_t(rows) * FaxWidth / 8);
     TCCITTMHDecoder decoder(0, false, false, FaxWidth);
     const double decoded = MegabytesPerSecond(output.size(), [&] {
         const uint8_t* source = packed.data();
         uint8_t* dest = output.data();
         decoder.DecodeBlock(source, dest, int32_t(packed.size()), int32_t(output.size()));
     });
-    const double copied = MegabytesPerSecond(output.size(), [&] {
-        std::memcpy(copy.data(), output.data(), output.size());
-        asm volatile("" : : "r"(copy.data()) : "memory");
-    });
+    const double copied = MemcpyMegabytesPerSecond(output.size());
     std::printf("%u rows of %u pixels, %.1f MB packed into %.1f MB\n", rows, FaxWidth, packed.size() / 1e6,
                 output.size() / 1e6);
     std::printf("MH decoder %8.1f MB/s   memcpy %8.1f MB/s   ratio %.4f\n", decoded, copied, decoded / copied);
