@@ -11,11 +11,11 @@ std::string FormatMessage(std::string_view format, std::initializer_list<std::st
             result += c;
             continue;
         }
-        const char spec = format[i + 1];
-        if (spec == '%') {
+        const char placeholder = format[i + 1];
+        if (placeholder == '%') {
             result += '%';
             ++i;
-        } else if (spec == 's' || spec == 'd') {
+        } else if (placeholder == 's' || placeholder == 'd') {
             if (next != args.end())
                 result += *next++;
             ++i;
