@@ -21,6 +21,9 @@ TFileListView::TFileListView(QWidget* parent) : QTableWidget(0, 2, parent)
     setColumnWidth(FolderColumn, 300);
     horizontalHeader()->setHighlightSections(false);
     verticalHeader()->hide();
+    // One line of text a row, as a report list shows it.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     setShowGrid(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);

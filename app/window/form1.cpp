@@ -63,7 +63,11 @@ TForm1::TForm1(QWidget* parent)
 {
     setObjectName("Form1");
     setWindowTitle(ApplicationTitle);
-    QFont font("MS Sans Serif");
+    // The designed font first, then fonts of about its width, so captions fit
+    // their fixed boxes where it is not installed.
+    QFont font;
+    font.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "Nimbus Sans", "Liberation Sans", "Arial",
+                      "DejaVu Sans Condensed"});
     font.setPixelSize(11);
     setFont(font);
     setFixedSize(ClientWidth, ClientHeight);
