@@ -5,12 +5,12 @@
 
 #include "codecs/bounded_buffers.h"
 #include "codecs/decoder_messages.h"
-#include "codecs/jpeg_library_errors.h"
+#include "codecs/jpeg_errors.h"
 #include "codecs/jpeg_strip_source.h"
 
 struct TTIFFJPEGDecoder::TLibrary {
     jpeg_decompress_struct Info{};
-    TJPEGLibraryErrors Errors{};
+    TJPEGErrorManager Errors{};
     TJPEGStripSource Source{};
 
     ~TLibrary() { jpeg_destroy_decompress(&Info); }
@@ -18,7 +18,7 @@ struct TTIFFJPEGDecoder::TLibrary {
     template <class TStep>
     auto Run(TStep step)
     {
-        return RunLibraryStep(Errors, step);
+        return RunCodecStep(Errors, step);
     }
 
     void SetData(const uint8_t* data, size_t size)
@@ -39,7 +39,7 @@ void TTIFFJPEGDecoder::BeginDecode()
 {
     FLibrary = std::make_unique<TLibrary>();
     TLibrary& library = *FLibrary;
-    library.Info.err = InstallLibraryErrors(library.Errors);
+    library.Info.err = InstallErrorManager(library.Errors, TLostDataWarnings::Ignored);
     library.Run([&] { jpeg_create_decompress(&library.Info); });
     const std::vector<uint8_t>& subsampling = FProperties.ChromaSubsampling;
     FHorizontalSampling = subsampling.size() >= 2 ? subsampling[0] : 1;

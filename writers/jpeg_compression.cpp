@@ -6,7 +6,7 @@
 #include <jerror.h>
 
 #include "platform/bitmap.h"
-#include "writers/jpeg_codec.h"
+#include "codecs/jpeg_errors.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ class TJPEGCompressor {
 public:
     TJPEGCompressor()
     {
-        FInfo.err = InstallErrorManager(FErrors);
+        FInfo.err = InstallErrorManager(FErrors, TLostDataWarnings::Fatal);
         RunCodecStep(FErrors, [this] { jpeg_create_compress(&FInfo); });
     }
     ~TJPEGCompressor() { jpeg_destroy_compress(&FInfo); }

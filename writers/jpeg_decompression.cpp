@@ -5,7 +5,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/messages.h"
-#include "writers/jpeg_codec.h"
+#include "codecs/jpeg_errors.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ class TJPEGDecompressor {
 public:
     TJPEGDecompressor()
     {
-        FInfo.err = InstallErrorManager(FErrors);
+        FInfo.err = InstallErrorManager(FErrors, TLostDataWarnings::Fatal);
         RunCodecStep(FErrors, [this] { jpeg_create_decompress(&FInfo); });
         // Progressive images keep all coefficients in memory; without a
         // backing store the codec fails instead of going beyond this.

@@ -23,7 +23,7 @@
 #include "platform/streams.h"
 #include "tests/test_files.h"
 #include "tests/writers/writer_test_support.h"
-#include "writers/jpeg_codec.h"
+#include "codecs/jpeg_errors.h"
 #include "writers/jpeg_image.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
-// What compression and decompression share: the codec's error handling.
-// libjpeg reports a fatal error by calling back and never returning, so each
+// libjpeg's error handling, shared by JPEG files and JPEG strips in TIFF
+// files. libjpeg reports a fatal error by calling back and never returning, so each
 // codec call runs as a step that the error jumps back to, where it becomes
 // an exception. A step may only call the codec: nothing with a destructor
 // may live in the frames the jump leaves.
@@ -25,15 +25,17 @@ struct TJPEGErrorManager {
     std::jmp_buf Jump;
 };
 
-// Fatal errors, and warnings that mean lost image data (a truncated file,
-// corrupt entropy-coded data), jump back to the running step; other warnings
-// and traces pass silently.
-jpeg_error_mgr* InstallErrorManager(TJPEGErrorManager& errors);
+enum class TLostDataWarnings { Fatal, Ignored };
+
+// Fatal errors jump back to the running step. Warnings that mean lost image
+// data (a truncated file, corrupt entropy-coded data) do the same when
+// Fatal; other warnings and traces pass silently.
+jpeg_error_mgr* InstallErrorManager(TJPEGErrorManager& errors, TLostDataWarnings lostData);
 
 template <class TStep>
-void RunCodecStep(TJPEGErrorManager& errors, TStep step)
+auto RunCodecStep(TJPEGErrorManager& errors, TStep step)
 {
     if (setjmp(errors.Jump) != 0)
         RaiseJPEGError(errors.Pub.msg_code);
-    step();
+    return step();
 }

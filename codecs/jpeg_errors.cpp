@@ -1,10 +1,10 @@
-#include "writers/jpeg_codec.h"
+#include "codecs/jpeg_errors.h"
 
 #include <string>
 
 #include <jerror.h>
 
-#include "writers/writer_messages.h"
+#include "codecs/decoder_messages.h"
 
 namespace {
 
@@ -37,20 +37,22 @@ void FilterMessage(j_common_ptr codec, int level)
         codec->err->error_exit(codec);
 }
 
+void DropMessage(j_common_ptr, int) {}
+
 void DiscardMessage(j_common_ptr) {}
 
 }  // namespace
 
 void RaiseJPEGError(int messageCode)
 {
-    throw EJPEG(FormatMessage(SJPEGError, {std::to_string(messageCode)}));
+    throw EJPEG(FormatMessage(SJPEGLibraryError, {std::to_string(messageCode)}));
 }
 
-jpeg_error_mgr* InstallErrorManager(TJPEGErrorManager& errors)
+jpeg_error_mgr* InstallErrorManager(TJPEGErrorManager& errors, TLostDataWarnings lostData)
 {
     jpeg_std_error(&errors.Pub);
     errors.Pub.error_exit = JumpToRunningStep;
-    errors.Pub.emit_message = FilterMessage;
+    errors.Pub.emit_message = lostData == TLostDataWarnings::Fatal ? FilterMessage : DropMessage;
     errors.Pub.output_message = DiscardMessage;
     return &errors.Pub;
 }
