@@ -27,6 +27,9 @@ bool MeansLostImageData(int messageCode)
 void JumpToRunningStep(j_common_ptr codec)
 {
     auto* errors = reinterpret_cast<TJPEGErrorManager*>(codec->err);
+    // Formatted here, where the codec object is at hand: the step that
+    // catches the jump only has the manager.
+    codec->err->format_message(codec, errors->LibraryMessage);
     std::longjmp(errors->Jump, 1);
 }
 
@@ -43,14 +46,18 @@ void DiscardMessage(j_common_ptr) {}
 
 }  // namespace
 
-void RaiseJPEGError(int messageCode)
+void RaiseJPEGError(const TJPEGErrorManager& errors)
 {
-    throw EJPEG(FormatMessage(SJPEGLibraryError, {std::to_string(messageCode)}));
+    if (errors.Text == TJPEGErrorText::LibraryMessage)
+        throw EJPEG(errors.LibraryMessage);
+    throw EJPEG(FormatMessage(SJPEGLibraryError, {std::to_string(errors.Pub.msg_code)}));
 }
 
-jpeg_error_mgr* InstallErrorManager(TJPEGErrorManager& errors, TLostDataWarnings lostData)
+jpeg_error_mgr* InstallErrorManager(TJPEGErrorManager& errors, TLostDataWarnings lostData, TJPEGErrorText text)
 {
     jpeg_std_error(&errors.Pub);
+    errors.Text = text;
+    errors.LibraryMessage[0] = '\0';
     errors.Pub.error_exit = JumpToRunningStep;
     errors.Pub.emit_message = lostData == TLostDataWarnings::Fatal ? FilterMessage : DropMessage;
     errors.Pub.output_message = DiscardMessage;

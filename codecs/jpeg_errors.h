@@ -17,25 +17,32 @@ public:
     using EInvalidGraphic::EInvalidGraphic;
 };
 
-// "JPEG error #%d" with the codec's message number.
-[[noreturn]] void RaiseJPEGError(int messageCode);
+enum class TLostDataWarnings { Fatal, Ignored };
+
+// What a failure says: the codec's own sentence, such as "Premature end of
+// JPEG file", or "JPEG error #%d" with the codec's message number.
+enum class TJPEGErrorText { LibraryMessage, MessageNumber };
 
 struct TJPEGErrorManager {
     jpeg_error_mgr Pub;  // first, so the codec's error pointer reaches the rest
     std::jmp_buf Jump;
+    TJPEGErrorText Text;
+    char LibraryMessage[JMSG_LENGTH_MAX];  // of the last error, formatted before the jump
 };
 
-enum class TLostDataWarnings { Fatal, Ignored };
+// The last error, in the words the manager was installed with.
+[[noreturn]] void RaiseJPEGError(const TJPEGErrorManager& errors);
 
 // Fatal errors jump back to the running step. Warnings that mean lost image
 // data (a truncated file, corrupt entropy-coded data) do the same when
 // Fatal; other warnings and traces pass silently.
-jpeg_error_mgr* InstallErrorManager(TJPEGErrorManager& errors, TLostDataWarnings lostData);
+jpeg_error_mgr* InstallErrorManager(TJPEGErrorManager& errors, TLostDataWarnings lostData,
+                                    TJPEGErrorText text = TJPEGErrorText::MessageNumber);
 
 template <class TStep>
 auto RunCodecStep(TJPEGErrorManager& errors, TStep step)
 {
     if (setjmp(errors.Jump) != 0)
-        RaiseJPEGError(errors.Pub.msg_code);
+        RaiseJPEGError(errors);
     return step();
 }

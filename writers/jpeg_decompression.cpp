@@ -14,7 +14,7 @@ class TJPEGDecompressor {
 public:
     TJPEGDecompressor()
     {
-        FInfo.err = InstallErrorManager(FErrors, TLostDataWarnings::Fatal);
+        FInfo.err = InstallErrorManager(FErrors, TLostDataWarnings::Fatal, TJPEGErrorText::LibraryMessage);
         RunCodecStep(FErrors, [this] { jpeg_create_decompress(&FInfo); });
         // Progressive images keep all coefficients in memory; without a
         // backing store the codec fails instead of going beyond this.

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include <jpeglib.h>
-#include <jerror.h>
 
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
@@ -165,43 +164,41 @@ TEST(JPEGDecoding, SavingALoadedFileWritesItsBytesUnchanged)
     EXPECT_EQ(copy.Width(), 32);
 }
 
-bool IsJPEGErrorMessage(const std::string& message)
+// The codec's own sentence: neither our numbered fallback nor the codec's
+// text for a message code it does not know.
+bool IsLibraryMessage(const std::string& message)
 {
-    const std::string prefix = "JPEG error #";
-    return message.size() > prefix.size() && message.starts_with(prefix) &&
-           std::all_of(message.begin() + static_cast<ptrdiff_t>(prefix.size()), message.end(),
-                       [](char c) { return c >= '0' && c <= '9'; });
+    return !message.empty() && !message.starts_with("JPEG error #") && !message.starts_with("Bogus message code");
 }
 
-void ExpectJPEGError(const TBytes& file, const std::string& what)
+// The message a file is refused with; a failure when it decodes.
+std::string RefusalOf(const TBytes& file, const std::string& what)
 {
     try {
         Decode(file);
-        ADD_FAILURE() << what << " decoded";
     } catch (const EJPEG& error) {
-        EXPECT_TRUE(IsJPEGErrorMessage(error.Message())) << what << ": " << error.Message();
+        return error.Message();
     }
+    ADD_FAILURE() << what << " decoded";
+    return {};
 }
 
-TEST(JPEGDecoding, EveryTruncationEndsInAMessage)
+TEST(JPEGDecoding, EveryTruncationEndsInTheCodecsMessage)
 {
     for (const char* name : {"rgb.jpg", "progressive.jpg", "gray.jpg", "ycck.jpg"}) {
         const TBytes file = Fixture(name);
-        for (size_t length = 0; length < file.size(); ++length)
-            ExpectJPEGError(TBytes(file.begin(), file.begin() + length),
-                            std::string(name) + " cut at " + std::to_string(length));
+        for (size_t length = 0; length < file.size(); ++length) {
+            const std::string what = std::string(name) + " cut at " + std::to_string(length);
+            const std::string message = RefusalOf(TBytes(file.begin(), file.begin() + length), what);
+            EXPECT_TRUE(IsLibraryMessage(message)) << what << ": " << message;
+        }
     }
 }
 
 TEST(JPEGDecoding, CutInTheScanReportsThePrematureEnd)
 {
     const TBytes file = Fixture("rgb.jpg");
-    try {
-        Decode(TBytes(file.begin(), file.end() - 40));
-        FAIL() << "decoded a cut file";
-    } catch (const EJPEG& error) {
-        EXPECT_EQ(error.Message(), "JPEG error #" + std::to_string(JWRN_JPEG_EOF));
-    }
+    EXPECT_EQ(RefusalOf(TBytes(file.begin(), file.end() - 40), "a cut file"), "Premature end of JPEG file");
 }
 
 TEST(JPEGDecoding, DamagedBytesNeverLeadOutOfBounds)
@@ -221,11 +218,19 @@ TEST(JPEGDecoding, DamagedBytesNeverLeadOutOfBounds)
     }
 }
 
-TEST(JPEGDecoding, ForeignContentEndsInAMessage)
+TEST(JPEGDecoding, ForeignContentEndsInTheCodecsMessage)
 {
-    ExpectJPEGError({}, "an empty file");
-    ExpectJPEGError({'G', 'I', 'F', '8', '9', 'a', 0, 0}, "a GIF header");
-    ExpectJPEGError({0xFF, 0xD8, 0xFF, 0xD9}, "an image without frame");
+    const struct {
+        const char* What;
+        TBytes File;
+        const char* Message;
+    } cases[] = {
+        {"an empty file", {}, "Empty input file"},
+        {"a GIF header", {'G', 'I', 'F', '8', '9', 'a', 0, 0}, "Not a JPEG file: starts with 0x47 0x49"},
+        {"an image without frame", {0xFF, 0xD8, 0xFF, 0xD9}, "JPEG datastream contains no image"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RefusalOf(c.File, c.What), c.Message) << c.What;
 }
 
 TEST(JPEGDecoding, HugeDimensionsAreRefusedBeforeAllocating)
