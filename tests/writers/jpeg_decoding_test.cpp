@@ -37,15 +37,25 @@ TBytes Fixture(const std::string& name)
     return ReadWholeFile(DataFolder + name);
 }
 
-// The decoded pixels as red, green, blue from the top.
-TBytes Decode(const TBytes& file)
+struct TDecodedPicture {
+    int Width = 0;
+    int Height = 0;
+    TBytes RGB;  // red, green, blue from the top
+};
+
+TDecodedPicture DecodePicture(const TBytes& file)
 {
     TMemoryStream stream(file);
     TJPEGImage jpeg;
     jpeg.LoadFromStream(stream);
     TBitmap bitmap;
     bitmap.Assign(jpeg);
-    return BitmapAsRGB(bitmap);
+    return {bitmap.Width(), bitmap.Height(), BitmapAsRGB(bitmap)};
+}
+
+TBytes Decode(const TBytes& file)
+{
+    return DecodePicture(file).RGB;
 }
 
 // The centres of the four squares, away from the blur at their edges.
@@ -201,20 +211,31 @@ TEST(JPEGDecoding, CutInTheScanReportsThePrematureEnd)
     EXPECT_EQ(RefusalOf(TBytes(file.begin(), file.end() - 40), "a cut file"), "Premature end of JPEG file");
 }
 
-TEST(JPEGDecoding, DamagedBytesNeverLeadOutOfBounds)
+TEST(JPEGDecoding, DamagedBytesGiveTheWholePictureOrTheCodecsMessage)
 {
-    // Each byte inverted in turn: either a picture of some size or a message.
+    // Each byte inverted in turn gives the whole picture or the codec's
+    // message. Both must occur: a decoder that refuses every file, or never
+    // refuses one, is not telling damage from data.
     for (const char* name : {"rgb.jpg", "progressive.jpg"}) {
         const TBytes file = Fixture(name);
+        int decoded = 0;
+        int refused = 0;
         for (size_t at = 2; at < file.size(); ++at) {
             TBytes damaged = file;
             damaged[at] ^= 0xFF;
+            const std::string what = std::string(name) + " damaged at " + std::to_string(at);
             try {
-                Decode(damaged);
-            } catch (const EJPEG&) {
-            } catch (const EOutOfMemory&) {
+                const TDecodedPicture picture = DecodePicture(damaged);
+                EXPECT_EQ(picture.Width, 32) << what;
+                EXPECT_EQ(picture.Height, 32) << what;
+                ++decoded;
+            } catch (const EJPEG& error) {
+                EXPECT_TRUE(IsLibraryMessage(error.Message())) << what << ": " << error.Message();
+                ++refused;
             }
         }
+        EXPECT_GT(decoded, 0) << name;
+        EXPECT_GT(refused, 0) << name;
     }
 }
 
