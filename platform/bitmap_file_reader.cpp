@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/alpha_blend.h"
 #include "platform/bitmap.h"
 #include "platform/bitmap_file.h"
 #include "platform/bitmap_file_bitfields.h"
@@ -69,6 +70,32 @@ void ReadBitfieldRows(TStream& stream, const TBitmapFileLayout& layout, TBitmap&
     }
 }
 
+// Whether any pixel of a 32-bit bitmap has a fourth byte other than 0.
+bool AnyAlphaSet(const TBitmap& bitmap)
+{
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        const uint8_t* row = bitmap.ScanLine(y);
+        for (int x = 0; x < bitmap.Width(); ++x)
+            if (row[4 * x + 3] != 0)
+                return true;
+    }
+    return false;
+}
+
+// Whatever the file marks transparent comes out white, and the bitmap is then
+// opaque, since drawing and ReadRowBGRA take every pixel as opaque.
+void CompositeOverWhite(TBitmap& bitmap)
+{
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        uint8_t* pixel = bitmap.ScanLine(y);
+        for (int x = 0; x < bitmap.Width(); ++x, pixel += 4) {
+            for (int channel = 0; channel < 3; ++channel)
+                pixel[channel] = Blend(pixel[channel], 255, pixel[3]);
+            pixel[3] = 255;
+        }
+    }
+}
+
 // Runs cover at most 255 pixels per two bytes; only delta skips go further.
 // A tiny file claiming a huge run-length picture is refused before the
 // bitmap is allocated, so it cannot make the reader take gigabytes.
@@ -96,4 +123,7 @@ void ReadBitmapFile(TStream& stream, TBitmap& bitmap)
         ReadMatchingRows(stream, layout, bitmap);
     else
         ReadBitfieldRows(stream, layout, bitmap);
+    // Alpha that is 0 throughout is the filler of writers that know no alpha.
+    if (format == pf32bit && AnyAlphaSet(bitmap))
+        CompositeOverWhite(bitmap);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/alpha_blend.h"
 #include "platform/bitmap.h"
 #include "platform/graphic.h"
 
@@ -29,11 +30,6 @@ public:
 private:
     TBGRA FPixel;
 };
-
-inline uint8_t Blend(uint8_t over, uint8_t under, unsigned alpha)
-{
-    return static_cast<uint8_t>((over * alpha + under * (255 - alpha) + 127) / 255);
-}
 
 // Source column for each destination column of the visible span.
 std::vector<int> ColumnMap(int sourceWidth, int destLeft, int destWidth, int visibleLeft, int visibleRight)

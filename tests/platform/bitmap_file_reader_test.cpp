@@ -250,6 +250,65 @@ TEST(BitmapFileReader, ReadsImageMagickFilesFromAnyStreamPosition)
     }
 }
 
+// The colours of a raw RGB file (three bytes a pixel), as ColourRows gives
+// them.
+std::vector<std::string> RgbColourRows(const std::string& fileName, int width)
+{
+    TMemoryStream file;
+    file.LoadFromFile(fileName);
+    const std::vector<uint8_t>& bytes = file.Data();
+    std::vector<std::string> rows(bytes.size() / 3 / static_cast<size_t>(width));
+    for (size_t i = 0; i + 2 < bytes.size(); i += 3) {
+        std::string& row = rows[i / 3 / static_cast<size_t>(width)];
+        row += (row.empty() ? "" : " ") + Hex(bytes[i], 2) + Hex(bytes[i + 1], 2) + Hex(bytes[i + 2], 2);
+    }
+    return rows;
+}
+
+// Made in tests/data/bmp from two 4 x 2 RGBA pictures that Pillow wrote from
+// lists of pixels: alpha_source.png with alphas 0, 128, 255, 1 / 254, 64, 192,
+// 127, and alpha4444_source.png with alphas that 4 bits hold exactly
+// (multiples of 17):
+//   convert alpha_source.png BMP:alpha_v5.bmp
+//   convert alpha4444_source.png -define bmp:subtype=ARGB4444 BMP:alpha_argb4444_v5.bmp
+//   python3: Image.open("alpha_source.png").save("alpha_bgra32.bmp"), and
+//            the same after putalpha(0) as zero_fourth_bytes.bmp and after
+//            putalpha(255) as opaque_bgra32.bmp
+// The expected colours are ImageMagick's:
+//   convert alpha_v5.bmp -background white -flatten rgb:alpha_over_white.rgb
+//     (alpha_bgra32.bmp gives the same bytes)
+//   convert zero_fourth_bytes.bmp -alpha off rgb:alpha_colours.rgb
+//     (opaque_bgra32.bmp flattened gives the same bytes)
+//   convert alpha4444_source.png -background white -flatten rgb:alpha4444_over_white.rgb
+//     (from the source: ImageMagick and GraphicsMagick read 4-bit channels as
+//     value << 4, so 15 as 240; the bitmap holds the source's values exactly)
+TEST(BitmapFileReader, TransparentPixelsComeOutOverWhite)
+{
+    const struct {
+        const char* File;
+        const char* Expected;
+        uint8_t StoredAlpha;
+    } cases[] = {
+        {"alpha_v5.bmp", "alpha_over_white.rgb", 255},               // 8-8-8-8 bitfields
+        {"alpha_bgra32.bmp", "alpha_over_white.rgb", 255},           // alpha in the fourth byte
+        {"alpha_argb4444_v5.bmp", "alpha4444_over_white.rgb", 255},  // 4-4-4-4 bitfields
+        {"zero_fourth_bytes.bmp", "alpha_colours.rgb", 0},           // filler, not transparency
+        {"opaque_bgra32.bmp", "alpha_colours.rgb", 255},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        TMemoryStream stream;
+        stream.LoadFromFile(DataFolder + c.File);
+        TBitmap bitmap;
+
+        ReadBitmapFile(stream, bitmap);
+
+        EXPECT_EQ(ColourRows(bitmap), RgbColourRows(DataFolder + c.Expected, 4));
+        ASSERT_EQ(bitmap.PixelFormat(), pf32bit);
+        EXPECT_EQ(StoredAlphas(bitmap), std::vector<uint8_t>(8, c.StoredAlpha));
+    }
+}
+
 TEST(BitmapFileReader, TopDownRowsComeTopFirst)
 {
     THandMadeFile direct;
@@ -280,19 +339,20 @@ TEST(BitmapFileReader, ExpandsBitfieldChannelsTo8Bits)
         std::vector<uint32_t> Masks;
         uint32_t Pixel;
         TPixelFormat Format;
-        const char* Colour;
-        uint8_t Alpha;  // checked for pf32bit
+        const char* Colour;  // with alpha, laid over white
     };
     const TCase cases[] = {
-        {"4-4-4-4 with alpha", 40, 6, 16, {0x0F00, 0x00F0, 0x000F, 0xF000}, 0x8F31, pf32bit, "ff3311", 0x88},
+        // ff3311 at alpha 0x88
+        {"4-4-4-4 with alpha", 40, 6, 16, {0x0F00, 0x00F0, 0x000F, 0xF000}, 0x8F31, pf32bit, "ff9280"},
+        // ff8000 at alpha 0x55
         {"10-10-10-2 in a V5 header", 124, 3, 32, {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000},
-         0x3FF00000 | (512 << 10) | 1 | (1u << 30), pf32bit, "ff8000", 0x55},
+         0x3FF00000 | (512 << 10) | 1 | (1u << 30), pf32bit, "ffd5aa"},
         {"5-5-5 rounds, not replicates", 40, 3, 16, {0x7C00, 0x03E0, 0x001F}, (3 << 10) | (31 << 5) | 16, pf24bit,
-         "19ff84", 0},
-        {"5-6-5 stays as stored", 52, 3, 16, {0xF800, 0x07E0, 0x001F}, 0xF800 | (32 << 5) | 1, pf16bit, "ff8208", 0},
-        {"8-8-8 without alpha mask", 56, 3, 32, {0xFF0000, 0xFF00, 0xFF, 0}, 0xAB123456, pf24bit, "123456", 0},
-        {"8-8-8-8 in a V4 header", 108, 3, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 0xAB123456, pf32bit, "123456",
-         0xAB},
+         "19ff84"},
+        {"5-6-5 stays as stored", 52, 3, 16, {0xF800, 0x07E0, 0x001F}, 0xF800 | (32 << 5) | 1, pf16bit, "ff8208"},
+        {"8-8-8 without alpha mask", 56, 3, 32, {0xFF0000, 0xFF00, 0xFF, 0}, 0xAB123456, pf24bit, "123456"},
+        // 123456 at alpha 0xab
+        {"8-8-8-8 in a V4 header", 108, 3, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 0xAB123456, pf32bit, "60778e"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -318,7 +378,7 @@ TEST(BitmapFileReader, ExpandsBitfieldChannelsTo8Bits)
         const std::string row = std::string(c.Colour) + " " + c.Colour + " " + c.Colour;
         EXPECT_EQ(ColourRows(*bitmap), (std::vector<std::string>{row, row}));
         if (c.Format == pf32bit) {
-            EXPECT_EQ(StoredAlphas(*bitmap), std::vector<uint8_t>(6, c.Alpha));
+            EXPECT_EQ(StoredAlphas(*bitmap), std::vector<uint8_t>(6, 255));
         }
     }
 }
@@ -532,8 +592,9 @@ TEST(BitmapFileReader, ReadsBackWhatTheWriterWrote)
         std::vector<TBGRA> row(7);
         for (int y = 0; y < 3; ++y) {
             for (int x = 0; x < 7; ++x) {
+                // Opaque, as reading lays whatever a file makes transparent over white.
                 const TPaletteEntry& colour = StandardPalette16()[static_cast<size_t>(x * 3 + y) % 16];
-                row[static_cast<size_t>(x)] = {colour.Blue, colour.Green, colour.Red, static_cast<uint8_t>(x * 40)};
+                row[static_cast<size_t>(x)] = {colour.Blue, colour.Green, colour.Red, 255};
             }
             written.WriteRowBGRA(y, row.data());
         }
