@@ -21,6 +21,7 @@ struct TDibLayout {
     size_t XorRowSize = 0;
     size_t MaskOffset = 0;
     size_t MaskRowSize = 0;
+    bool HasMask = true;
 };
 
 [[noreturn]] void RaiseInvalidIcon()
@@ -82,7 +83,11 @@ TDibLayout ReadLayout(std::span<const uint8_t> head, size_t entrySize)
     layout.XorRowSize = RowSize(layout.Width, layout.BitCount);
     layout.MaskOffset = layout.XorOffset + layout.XorRowSize * layout.Height;
     layout.MaskRowSize = RowSize(layout.Width, 1);
-    if (layout.MaskOffset + layout.MaskRowSize * layout.Height > entrySize)
+    // Some writers end a 32-bit image after its colour rows: its alpha says
+    // all that a mask would.
+    layout.HasMask = !(layout.BitCount == 32 && entrySize == layout.MaskOffset);
+    const size_t end = layout.HasMask ? layout.MaskOffset + layout.MaskRowSize * layout.Height : layout.MaskOffset;
+    if (end > entrySize)
         RaiseInvalidIcon();
     return layout;
 }
@@ -161,7 +166,7 @@ TIconImage DecodeDibImage(std::span<const uint8_t> entry)
                   StoredRow(entry, layout.XorOffset, layout.XorRowSize, layout.Height, y), layout.Width,
                   image.Pixels.data() + static_cast<size_t>(y) * layout.Width);
     const bool hasAlpha = layout.BitCount == 32 && ReadAlpha(entry, layout, image);
-    if (!hasAlpha)
+    if (!hasAlpha && layout.HasMask)
         ApplyMask(entry, layout, image);
     return image;
 }

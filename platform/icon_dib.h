@@ -16,6 +16,7 @@ TIconImageInfo ReadDibInfo(std::span<const uint8_t> head, size_t entrySize);
 
 // 1-, 4-, 8- and 24-bit images take their coverage from the mask; 32-bit ones
 // from their alpha, unless every alpha is 0, as in icons made before alpha.
+// A 32-bit image may lack the mask; then its alpha alone counts.
 TIconImage DecodeDibImage(std::span<const uint8_t> entry);
 
 // A 32-bit image with its alpha, and the mask for programs that ignore alpha.

@@ -227,6 +227,28 @@ TEST(IconBitmapTest, AlphaOfThirtyTwoBitImagesOverridesTheMask)
             EXPECT_EQ(icon.Pixel(x, y).A, alphas[x + 2 * y]);
 }
 
+// alpha_no_mask.ico: Pillow 9.4 saved a 3 x 2 RGBA picture (alphas 255, 128,
+// 0 / 200, 1, 64) with bitmap_format="bmp", which writes a 32-bit image
+// without the mask. The expected colours are ImageMagick's:
+//   convert 'alpha_no_mask.ico[0]' -background white -flatten rgb:alpha_no_mask.rgb
+TEST(IconBitmapTest, ThirtyTwoBitImagesWithoutMaskShowTheirAlpha)
+{
+    const TIcon icon = LoadIcon(FixtureBytes("alpha_no_mask.ico"));
+    TBitmap bitmap;
+    bitmap.SetPixelFormat(pf24bit);
+    bitmap.SetSize(3, 2);
+    bitmap.Canvas().FillRect({0, 0, 3, 2}, RGBColor(255, 255, 255));
+    bitmap.Canvas().Draw(0, 0, icon);
+
+    const TBytes expected = FixtureBytes("alpha_no_mask.rgb");
+    ASSERT_EQ(expected.size(), 3u * 3 * 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) {
+            const uint8_t* rgb = &expected[static_cast<size_t>(3 * (3 * y + x))];
+            EXPECT_EQ(bitmap.PixelColor(x, y), RGBColor(rgb[0], rgb[1], rgb[2])) << "at " << x << ", " << y;
+        }
+}
+
 TEST(IconBitmapTest, ReadsCursorFiles)
 {
     ExpectUniform(LoadIcon(IconFile({{Uniform(3, 3, 24, kBlue)}}, 2)), 3, 3, kBlue);
@@ -452,6 +474,9 @@ INSTANTIATE_TEST_SUITE_P(
         TCorruptIcon{"ColourTableTooLarge", [] { return WithImageField(32, 257); }, TFault::InvalidIcon},
         TCorruptIcon{"ColourRowsCut", [] { return WithImageCut(kImage32, 40 + 32); }, TFault::InvalidIcon},
         TCorruptIcon{"MaskCut", [] { return WithImageCut(kImage32, 40 + 64 + 8); }, TFault::InvalidIcon},
+        // Only 32-bit images may do without the mask.
+        TCorruptIcon{"MaskMissingAt24Bits", [] { return WithImageCut(Uniform(4, 4, 24, kRed), 40 + 48); },
+                     TFault::InvalidIcon},
         TCorruptIcon{"BrokenSmallerImage",
                      [] { return IconFile({{CutTo(kImage32, 50)}, {Uniform(8, 8, 32, kRed)}}); },
                      TFault::InvalidIcon},
