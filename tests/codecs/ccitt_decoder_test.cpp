@@ -22,45 +22,43 @@ Bytes PackBits(const std::string& bits)
     return bytes;
 }
 
-std::string CodeOf(bool white, int32_t run)
+constexpr bool White = true;
+constexpr bool Black = false;
+
+struct TRunCode {
+    bool White;
+    int32_t Run;
+    const char* Bits;
+};
+
+// Codes written out from the tables of ITU-T T.4, not taken from the
+// decoder's tables, so that a wrong entry there fails a test: terminating
+// codes, make-up codes, and the extended make-up codes both colours share.
+const TRunCode T4Codes[] = {
+    // terminating
+    {White, 0, "00110101"}, {White, 1, "000111"}, {White, 2, "0111"}, {White, 3, "1000"}, {White, 4, "1011"},
+    {White, 5, "1100"}, {White, 8, "10011"}, {White, 18, "0100111"}, {White, 29, "00000010"},
+    {White, 63, "00110100"},
+    {Black, 0, "0000110111"}, {Black, 1, "010"}, {Black, 2, "11"}, {Black, 3, "10"}, {Black, 4, "011"},
+    {Black, 7, "00011"}, {Black, 16, "0000010111"}, {Black, 19, "00001100111"}, {Black, 63, "000001100111"},
+    // make-up
+    {White, 64, "11011"}, {White, 128, "10010"}, {White, 640, "01100111"}, {White, 1728, "010011011"},
+    {Black, 64, "0000001111"}, {Black, 128, "000011001000"}, {Black, 640, "0000001001010"},
+    {Black, 1728, "0000001100101"},
+    // extended make-up
+    {White, 1792, "00000001000"}, {Black, 1792, "00000001000"}, {White, 2048, "000000010011"},
+    {White, 2560, "000000011111"}, {Black, 2560, "000000011111"},
+};
+
+const std::string EndOfLine = "000000000001";
+
+std::string Code(bool white, int32_t run)
 {
-    for (const TCCITTCode& code : CCITTCodes(white))
-        if (code.Run == run)
+    for (const TRunCode& code : T4Codes)
+        if (code.White == white && code.Run == run)
             return code.Bits;
-    ADD_FAILURE() << "no code for run " << run;
+    ADD_FAILURE() << "no code written out for run " << run;
     return "";
-}
-
-// The codes of one run: make-up codes while the run is 64 or more, then a
-// terminating code.
-std::string RunCodes(bool white, int32_t run)
-{
-    std::string bits;
-    while (run >= 64) {
-        const int32_t makeUp = std::min(run / 64 * 64, 2560);
-        bits += CodeOf(white, makeUp);
-        run -= makeUp;
-    }
-    return bits + CodeOf(white, run);
-}
-
-// A row of pixels ('1' black) coded as alternating runs starting white.
-std::string RowCodes(const std::string& pixels)
-{
-    std::string bits;
-    bool white = true;
-    size_t x = 0;
-    while (x < pixels.size() || (x == 0 && pixels.empty())) {
-        size_t end = x;
-        while (end < pixels.size() && (pixels[end] == '1') != white)
-            ++end;
-        bits += RunCodes(white, static_cast<int32_t>(end - x));
-        x = end;
-        white = !white;
-        if (x == pixels.size())
-            break;
-    }
-    return bits;
 }
 
 Bytes Decode(TCCITTDecoder&& decoder, const Bytes& packed, size_t unpackedSize)
@@ -91,8 +89,25 @@ TEST(CCITTCodes, EachColourFormsAPrefixFreeCode)
         EXPECT_EQ(codes.size(), 64u + 27u + 13u);
         for (const TCCITTCode& a : codes)
             for (const TCCITTCode& b : codes)
-                if (&a != &b)
+                if (&a != &b) {
                     ASSERT_NE(std::string(b.Bits).rfind(a.Bits, 0), 0u) << a.Bits << " is a prefix of " << b.Bits;
+                }
+    }
+}
+
+TEST(CCITTMHDecoder, DecodesEveryCodeWrittenOut)
+{
+    // Each run followed by one pixel of the other colour, so that a run one
+    // pixel off shows; a make-up code needs a terminating code after it.
+    for (const TRunCode& code : T4Codes) {
+        SCOPED_TRACE(std::string(code.White ? "white " : "black ") + std::to_string(code.Run));
+        const std::string terminating = code.Run >= 64 ? Code(code.White, 0) : "";
+        const std::string bits = code.White ? code.Bits + terminating + Code(Black, 1)
+                                            : Code(White, 0) + code.Bits + terminating + Code(White, 1);
+        const std::string pixels = std::string(static_cast<size_t>(code.Run), code.White ? '0' : '1') +
+                                   (code.White ? "1" : "0");
+        const Bytes row = PackBits(pixels);
+        EXPECT_EQ(DecodeMH(PackBits(bits), static_cast<uint32_t>(pixels.size()), row.size()), row);
     }
 }
 
@@ -108,10 +123,10 @@ TEST(CCITTMHDecoder, DecodesTheDescribedExamples)
     const Case cases[] = {
         {"white 8, black 2, fill bits", {0x9E, 0x00}, 10, 2, {0x00, 0xC0}},
         {"black run in the very last bits", {0x9E}, 10, 2, {0x00, 0xC0}},
-        {"row starting black", PackBits(CodeOf(true, 0) + CodeOf(false, 3) + CodeOf(true, 5)), 8, 1, {0xE0}},
-        {"make-up 64 plus terminating 1", PackBits("11011" "000111" + CodeOf(false, 7)), 72, 9,
+        {"row starting black", PackBits(Code(White, 0) + Code(Black, 3) + Code(White, 5)), 8, 1, {0xE0}},
+        {"make-up 64 plus terminating 1", PackBits(Code(White, 64) + Code(White, 1) + Code(Black, 7)), 72, 9,
          {0, 0, 0, 0, 0, 0, 0, 0, 0x7F}},
-        {"truncated strip leaves white rows", PackBits(CodeOf(true, 2) + CodeOf(false, 2)), 4, 3, {0x30, 0, 0}},
+        {"truncated strip leaves white rows", PackBits(Code(White, 2) + Code(Black, 2)), 4, 3, {0x30, 0, 0}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DecodeMH(c.Packed, c.Width, c.Size), c.Expected) << c.Name;
@@ -119,12 +134,11 @@ TEST(CCITTMHDecoder, DecodesTheDescribedExamples)
 
 TEST(CCITTMHDecoder, RowsStartOnByteOrWordBoundaries)
 {
-    // Row 1 is 13 bits; row 2 then starts at byte 2, or at byte 2 as well
-    // when word aligned; a longer first row moves the word-aligned start on.
-    const std::string first = RowCodes("11111111111111110000");  // 20 pixels
-    Bytes packed = PackBits(first);
+    // Row 1 takes 22 bits: row 2 starts at byte 3, or at byte 4 when rows
+    // are word aligned.
+    Bytes packed = PackBits(Code(White, 0) + Code(Black, 16) + Code(White, 4));
     const size_t firstBytes = packed.size();
-    const Bytes second = PackBits(RowCodes("00000000000000000011"));
+    const Bytes second = PackBits(Code(White, 18) + Code(Black, 2));
     Bytes byteAligned = packed;
     byteAligned.insert(byteAligned.end(), second.begin(), second.end());
     const Bytes rows = {0xFF, 0xFF, 0x00, 0x00, 0x00, 0x30};
@@ -139,8 +153,11 @@ TEST(CCITTMHDecoder, RowsStartOnByteOrWordBoundaries)
 
 TEST(CCITTMHDecoder, ReversedBitOrderDecodesTheSameRows)
 {
-    Bytes packed = PackBits(RowCodes("1101000111"));
-    const Bytes second = PackBits(RowCodes("0010101010"));
+    Bytes packed = PackBits(Code(White, 0) + Code(Black, 2) + Code(White, 1) + Code(Black, 1) + Code(White, 3) +
+                            Code(Black, 3));  // 1101000111
+    const Bytes second = PackBits(Code(White, 2) + Code(Black, 1) + Code(White, 1) + Code(Black, 1) +
+                                  Code(White, 1) + Code(Black, 1) + Code(White, 1) + Code(Black, 1) +
+                                  Code(White, 1));  // 0010101010
     packed.insert(packed.end(), second.begin(), second.end());
     Bytes reversed = packed;
     for (uint8_t& byte : reversed) {
@@ -157,14 +174,14 @@ TEST(CCITTMHDecoder, ReversedBitOrderDecodesTheSameRows)
 TEST(CCITTDecoders, NeverWritePastTheOutput)
 {
     // A run of 2560 + 63 black pixels in a 16-pixel row with room for 2 bytes.
-    const Bytes huge = PackBits(CodeOf(true, 0) + CodeOf(false, 2560) + CodeOf(false, 63));
+    const Bytes huge = PackBits(Code(White, 0) + Code(Black, 2560) + Code(Black, 63));
     std::vector<uint8_t> guarded(6, 0x55);
     const uint8_t* source = huge.data();
     uint8_t* dest = guarded.data() + 2;
     TCCITTMHDecoder(0, false, false, 16).DecodeBlock(source, dest, int32_t(huge.size()), 2);
     EXPECT_EQ(guarded, (std::vector<uint8_t>{0x55, 0x55, 0xFF, 0xFF, 0x55, 0x55}));
 
-    const Bytes fax = PackBits("000000000001" + CodeOf(true, 0) + CodeOf(false, 2560));
+    const Bytes fax = PackBits(EndOfLine + Code(White, 0) + Code(Black, 2560));
     dest = guarded.data() + 2;
     source = fax.data();
     TCCITTFax3Decoder(0, false, false, 8).DecodeBlock(source, dest, int32_t(fax.size()), 1);
@@ -173,15 +190,16 @@ TEST(CCITTDecoders, NeverWritePastTheOutput)
 
 TEST(CCITTFax3Decoder, EndOfLineCodesWithOrWithoutFillBits)
 {
-    const std::string eol = "000000000001";
-    const std::string row1 = RowCodes("0001111000"), row2 = RowCodes("1000000001");
+    const std::string& eol = EndOfLine;
+    const std::string row1 = Code(White, 3) + Code(Black, 4) + Code(White, 3);                   // 0001111000
+    const std::string row2 = Code(White, 0) + Code(Black, 1) + Code(White, 8) + Code(Black, 1);  // 1000000001
     const Bytes plain = PackBits(eol + row1 + eol + row2 + eol + eol);
     const Bytes filled = PackBits("0000" + eol + row1 + "0000000" + eol + row2 + eol);
     const Bytes expected = {0x1E, 0x00, 0x80, 0x40};
     EXPECT_EQ(DecodeFax3(plain, 10, 4), expected);
     EXPECT_EQ(DecodeFax3(filled, 10, 4), expected);
     // A row cut short by an end-of-line code ends early; the next row follows.
-    const Bytes shortRow = PackBits(eol + RowCodes("0001") + eol + row2 + eol);
+    const Bytes shortRow = PackBits(eol + Code(White, 3) + Code(Black, 1) + eol + row2 + eol);
     EXPECT_EQ(DecodeFax3(shortRow, 10, 4), (Bytes{0x10, 0x00, 0x80, 0x40}));
 }
 
@@ -223,38 +241,40 @@ Bytes PortableBitmapRows(const std::string& path)
     return Bytes(file.begin() + static_cast<ptrdiff_t>(start), file.end());
 }
 
-TEST(CCITTFax3Decoder, DecodesStripsThatOtherEncodersWrote)
+TEST(CCITTDecoders, DecodeStripsThatOtherEncodersWrote)
 {
     // runs.pbm (2600 x 6: single pixels, a 2400 run, white and black rows,
-    // random runs up to 1800) was made into a min-is-white TIFF with
-    // ImageMagick (convert runs.pbm -define quantum:polarity=min-is-white
-    // -compress none) and compressed with libtiff's tiffcp -r 100 -c g3:1d,
-    // -c g3:1d:fill, and -f lsb2msb -c g3:1d for reversed bit order.
+    // random runs up to 1800) and every_code.pbm (written by every_code.py:
+    // every run length with a code of its own, in both colours) were made
+    // into min-is-white TIFFs with ImageMagick (convert NAME.pbm -define
+    // quantum:polarity=min-is-white -compress none) and compressed with
+    // libtiff's tiffcp -r 100 -c g3:1d, -c g3:1d:fill, and -f lsb2msb -c g3:1d
+    // for reversed bit order. tiffcp writes no modified Huffman strips, so
+    // Pillow 9.4 saved those through its libtiff: Image.open("NAME.pbm")
+    // .save("NAME_mh.tif", compression="tiff_ccitt", tiffinfo={262: 0}).
     const std::string folder = std::string(ZV_TEST_DATA) + "/fax/";
-    const Bytes expected = PortableBitmapRows(folder + "runs.pbm");
-    for (const char* name : {"g3_1d.tif", "g3_1d_fill.tif", "g3_1d_lsb2msb.tif"}) {
-        SCOPED_TRACE(name);
-        const TFaxStrip strip = ReadSingleStripTIFF(folder + name);
-        ASSERT_EQ(strip.Width, 2600u);
-        ASSERT_EQ(strip.Height, 6u);
-        EXPECT_EQ(DecodeFax3(strip.Packed, strip.Width, expected.size(), strip.LeastSignificantBitFirst), expected);
+    const struct {
+        const char* File;
+        const char* Rows;
+        bool ModifiedHuffman;
+    } cases[] = {
+        {"g3_1d.tif", "runs.pbm", false},
+        {"g3_1d_fill.tif", "runs.pbm", false},
+        {"g3_1d_lsb2msb.tif", "runs.pbm", false},
+        {"every_code_g3.tif", "every_code.pbm", false},
+        {"runs_mh.tif", "runs.pbm", true},
+        {"every_code_mh.tif", "every_code.pbm", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        const Bytes expected = PortableBitmapRows(folder + c.Rows);
+        const TFaxStrip strip = ReadSingleStripTIFF(folder + c.File);
+        ASSERT_EQ((strip.Width + 7) / 8 * strip.Height, expected.size());
+        const Bytes decoded = c.ModifiedHuffman
+                                  ? DecodeMH(strip.Packed, strip.Width, expected.size())
+                                  : DecodeFax3(strip.Packed, strip.Width, expected.size(), strip.LeastSignificantBitFirst);
+        EXPECT_EQ(decoded, expected);
     }
-}
-
-TEST(CCITTMHDecoder, DecodesTheSameRowsWithoutEndOfLineCodes)
-{
-    const std::string folder = std::string(ZV_TEST_DATA) + "/fax/";
-    const Bytes rows = PortableBitmapRows(folder + "runs.pbm");
-    const size_t rowBytes = (2600 + 7) / 8;
-    Bytes packed;
-    for (size_t y = 0; y < 6; ++y) {
-        std::string pixels;
-        for (size_t x = 0; x < 2600; ++x)
-            pixels += (rows[y * rowBytes + x / 8] & (0x80 >> (x % 8))) ? '1' : '0';
-        const Bytes row = PackBits(RowCodes(pixels));
-        packed.insert(packed.end(), row.begin(), row.end());
-    }
-    EXPECT_EQ(DecodeMH(packed, 2600, rows.size()), rows);
 }
 
 }  // namespace
