@@ -6,6 +6,8 @@
 #include "platform/bitmap.h"
 #include "platform/messages.h"
 #include "codecs/jpeg_errors.h"
+#include "writers/bitmap_orientation.h"
+#include "writers/exif_orientation.h"
 
 namespace {
 
@@ -49,6 +51,19 @@ void CheckBitmapSize(JDIMENSION width, JDIMENSION height)
         throw EOutOfMemory(FormatMessage(SBitmapTooLarge, {std::to_string(width), std::to_string(height)}));
 }
 
+constexpr int ExifMarker = JPEG_APP0 + 1;
+
+// From the first EXIF block that names one; the codec kept the APP1
+// segments while it read the header.
+TOrientation OrientationOf(const jpeg_decompress_struct& info)
+{
+    for (jpeg_saved_marker_ptr marker = info.marker_list; marker != nullptr; marker = marker->next)
+        if (marker->marker == ExifMarker)
+            if (const auto orientation = ExifOrientation(marker->data, marker->data_length))
+                return *orientation;
+    return TOrientation::AsStored;
+}
+
 // Ink over white. Adobe's files store every value inverted (0 is full ink),
 // which libjpeg hands over as it is.
 void ConvertCMYKRow(const uint8_t* cmyk, int width, bool inverted, uint8_t* bgr)
@@ -62,22 +77,10 @@ void ConvertCMYKRow(const uint8_t* cmyk, int width, bool inverted, uint8_t* bgr)
     }
 }
 
-}  // namespace
-
-void DecompressJPEG(const uint8_t* data, size_t size, TBitmap& target)
+// Reads every row of a started decompression into target.
+void ReadPixels(TJPEGDecompressor& decompressor, bool ink, TBitmap& target)
 {
-    TJPEGDecompressor decompressor;
     jpeg_decompress_struct& info = decompressor.Info();
-    decompressor.Run([&] {
-        jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
-        jpeg_read_header(&info, TRUE);
-    });
-    CheckBitmapSize(info.image_width, info.image_height);
-
-    const bool ink = IsFourComponentInk(info.jpeg_color_space);
-    info.out_color_space = ink ? JCS_CMYK : JCS_EXT_BGR;
-    decompressor.Run([&] { jpeg_start_decompress(&info); });
-
     const int width = static_cast<int>(info.output_width);
     const int height = static_cast<int>(info.output_height);
     target.ReleaseImage();
@@ -91,4 +94,32 @@ void DecompressJPEG(const uint8_t* data, size_t size, TBitmap& target)
             ConvertCMYKRow(inkRow.data(), width, info.saw_Adobe_marker, target.ScanLine(y));
     }
     decompressor.Run([&] { jpeg_finish_decompress(&info); });
+}
+
+}  // namespace
+
+void DecompressJPEG(const uint8_t* data, size_t size, TBitmap& target)
+{
+    TJPEGDecompressor decompressor;
+    jpeg_decompress_struct& info = decompressor.Info();
+    decompressor.Run([&] {
+        jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+        jpeg_save_markers(&info, ExifMarker, 0xFFFF);
+        jpeg_read_header(&info, TRUE);
+    });
+    const TOrientation orientation = OrientationOf(info);
+    CheckBitmapSize(info.image_width, info.image_height);
+    if (SwapsSides(orientation))
+        CheckBitmapSize(info.image_height, info.image_width);
+
+    const bool ink = IsFourComponentInk(info.jpeg_color_space);
+    info.out_color_space = ink ? JCS_CMYK : JCS_EXT_BGR;
+    decompressor.Run([&] { jpeg_start_decompress(&info); });
+    if (orientation == TOrientation::AsStored) {
+        ReadPixels(decompressor, ink, target);
+        return;
+    }
+    TBitmap stored;
+    ReadPixels(decompressor, ink, stored);
+    OrientBitmap(stored, orientation, target);
 }

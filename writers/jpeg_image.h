@@ -31,7 +31,8 @@ public:
     // Writes the JPEG data held, compressing the image first when there is
     // none; an empty image gives no bytes at all.
     void SaveToStream(TStream& stream) override;
-    // Keeps the stream's bytes as the JPEG data and decodes them.
+    // Keeps the stream's bytes as the JPEG data and decodes them, turned
+    // upright as their EXIF orientation says.
     void LoadFromStream(TStream& stream) override;
     void Draw(TCanvas& canvas, const TRect& rect) const override;
 

@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <initializer_list>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,7 @@
 #include "tests/test_files.h"
 #include "tests/writers/writer_test_support.h"
 #include "codecs/jpeg_errors.h"
+#include "writers/exif_orientation.h"
 #include "writers/jpeg_image.h"
 
 namespace {
@@ -270,6 +274,166 @@ TEST(JPEGDecoding, HugeDimensionsAreRefusedBeforeAllocating)
     } catch (const EOutOfMemory& error) {
         EXPECT_EQ(error.Message(), "Not enough memory for a picture of 65500 x 65500 pixels");
     }
+}
+
+// orientation-1.jpg .. orientation-8.jpg: quadrants.ppm cut down to 8 x 6
+// (convert quadrants.ppm -sample 8x6! base.ppm), saved by Pillow at quality
+// 100 without chroma subsampling, with an EXIF block holding a Make tag and
+// Orientation N, little-endian for odd N and big-endian for even N:
+//   exif = Image.Exif(); exif.endian = "<" or ">"
+//   exif[0x010F] = "Zavoruvor"; exif[0x0112] = N
+//   base.save(name, quality=100, subsampling=0, exif=exif.tobytes())
+// identify -format '%[orientation]' names each as intended, and the .rgb
+// files beside them hold what ImageMagick shows:
+//   convert orientation-N.jpg -auto-orient orientation-N.rgb
+TEST(JPEGDecoding, EveryEXIFOrientationTurnsThePictureUpright)
+{
+    const struct {
+        int Orientation;
+        int Width;
+        int Height;
+    } cases[] = {{1, 8, 6}, {2, 8, 6}, {3, 8, 6}, {4, 8, 6}, {5, 6, 8}, {6, 6, 8}, {7, 6, 8}, {8, 6, 8}};
+    for (const auto& c : cases) {
+        const std::string name = "orientation-" + std::to_string(c.Orientation);
+        const TDecodedPicture picture = DecodePicture(Fixture(name + ".jpg"));
+        EXPECT_EQ(picture.Width, c.Width) << name;
+        EXPECT_EQ(picture.Height, c.Height) << name;
+        const TBytes expected = Fixture(name + ".rgb");
+        ASSERT_EQ(picture.RGB.size(), expected.size()) << name;
+        EXPECT_LE(MaxDifference(picture.RGB, expected), 3) << name;
+    }
+}
+
+// An APP1 payload written field by field: the EXIF signature, then a TIFF
+// structure in the byte order chosen.
+class TExifBlock {
+public:
+    explicit TExifBlock(bool bigEndian) : FBigEndian(bigEndian), FBytes{'E', 'x', 'i', 'f', 0, 0} {}
+
+    TExifBlock& Bytes(std::initializer_list<uint8_t> bytes)
+    {
+        FBytes.insert(FBytes.end(), bytes);
+        return *this;
+    }
+    TExifBlock& Short(uint16_t value)
+    {
+        const uint8_t high = static_cast<uint8_t>(value >> 8);
+        const uint8_t low = static_cast<uint8_t>(value);
+        return FBigEndian ? Bytes({high, low}) : Bytes({low, high});
+    }
+    TExifBlock& Long(uint32_t value)
+    {
+        const uint16_t high = static_cast<uint16_t>(value >> 16);
+        const uint16_t low = static_cast<uint16_t>(value);
+        return FBigEndian ? Short(high).Short(low) : Short(low).Short(high);
+    }
+    // Byte order, 42 and where IFD0 starts, counted from the byte order.
+    TExifBlock& Header(uint32_t firstDirectory)
+    {
+        const uint8_t mark = FBigEndian ? 'M' : 'I';
+        return Bytes({mark, mark}).Short(42).Long(firstDirectory);
+    }
+    // A directory entry whose value fits in its first two bytes.
+    TExifBlock& Entry(uint16_t tag, uint16_t type, uint32_t count, uint16_t value)
+    {
+        return Short(tag).Short(type).Long(count).Short(value).Short(0);
+    }
+    // The Orientation entry, by default the single SHORT it should be.
+    TExifBlock& Orientation(uint16_t value, uint16_t type = 3, uint32_t count = 1)
+    {
+        return Entry(0x0112, type, count, value);
+    }
+    const TBytes& Done() const { return FBytes; }
+
+private:
+    bool FBigEndian;
+    TBytes FBytes;
+};
+
+// IFD0 right after the header with the Orientation entry alone.
+TBytes OrientationBlock(bool bigEndian, uint16_t value)
+{
+    return TExifBlock(bigEndian).Header(8).Short(1).Orientation(value).Long(0).Done();
+}
+
+// The orientation's EXIF number, 0 when the block gives none. The block is
+// copied into a buffer of its exact size so that any read past it is caught.
+int OrientationNumber(const TBytes& block)
+{
+    const auto exact = std::make_unique<uint8_t[]>(block.size());
+    std::copy(block.begin(), block.end(), exact.get());
+    const std::optional<TOrientation> orientation = ExifOrientation(exact.get(), block.size());
+    return orientation ? static_cast<int>(*orientation) : 0;
+}
+
+// The file with the block as an APP1 segment right after its start marker.
+TBytes WithExifSegment(const TBytes& file, const TBytes& block)
+{
+    const size_t length = block.size() + 2;
+    TBytes result(file.begin(), file.begin() + 2);
+    result.insert(result.end(), {0xFF, 0xE1, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
+    result.insert(result.end(), block.begin(), block.end());
+    result.insert(result.end(), file.begin() + 2, file.end());
+    return result;
+}
+
+TEST(JPEGDecoding, EXIFOrientationValuesAreRead)
+{
+    const struct {
+        const char* What;
+        TBytes Block;
+        int Orientation;
+    } cases[] = {
+        {"little-endian", OrientationBlock(false, 6), 6},
+        {"big-endian", OrientationBlock(true, 6), 6},
+        {"after another tag",
+         TExifBlock(true).Header(8).Short(2).Entry(0x010F, 2, 2, 0x5A00).Orientation(8).Long(0).Done(), 8},
+        {"away from the header", TExifBlock(false).Header(10).Bytes({0, 0}).Short(1).Orientation(3).Long(0).Done(), 3},
+        {"0, outside 1..8", OrientationBlock(false, 0), 1},
+        {"9, outside 1..8", OrientationBlock(true, 9), 1},
+        {"65535, outside 1..8", OrientationBlock(false, 0xFFFF), 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OrientationNumber(c.Block), c.Orientation) << c.What;
+}
+
+TEST(JPEGDecoding, MalformedEXIFBlocksAreIgnored)
+{
+    const auto little = [] { return TExifBlock(false); };
+    const struct {
+        const char* What;
+        TBytes Block;
+    } cases[] = {
+        {"IFD0 far past the end", little().Header(0xFFFFFFF0).Short(1).Orientation(6).Long(0).Done()},
+        {"IFD0 on the last byte", little().Header(25).Short(1).Orientation(6).Long(0).Done()},
+        {"IFD0 on the header, read as 0x4949 entries", little().Header(0).Short(1).Orientation(6).Long(0).Done()},
+        {"more entries than bytes", little().Header(8).Short(0xFFFF).Orientation(6).Long(0).Done()},
+        {"an entry cut short", little().Header(8).Short(1).Short(0x0112).Short(3).Long(1).Done()},
+        {"orientation only in IFD1, whose next IFD loops back",
+         little().Header(8).Short(0).Long(14).Short(1).Orientation(6).Long(8).Done()},
+        {"IFD0 followed by itself, without orientation", little().Header(8).Short(0).Long(8).Done()},
+        {"orientation as a LONG", little().Header(8).Short(1).Orientation(6, 4).Long(0).Done()},
+        {"two orientation values", little().Header(8).Short(1).Orientation(6, 3, 2).Long(0).Done()},
+        {"a huge value count", little().Header(8).Short(1).Orientation(6, 3, 0xFFFFFFFF).Long(0).Done()},
+        {"mixed byte order marks", TExifBlock(false).Bytes({'I', 'M'}).Short(42).Long(8).Done()},
+        {"43 instead of 42", TExifBlock(false).Bytes({'I', 'I'}).Short(43).Long(8).Done()},
+        {"a header cut short", TExifBlock(true).Bytes({'M', 'M', 0}).Done()},
+        {"the signature cut short", {'E', 'x', 'i', 'f', 0}},
+        {"an XMP segment", {'h', 't', 't', 'p', ':', '/', '/', 'n', 's', '.', 0, 'I', 'I', 42, 0}},
+    };
+    const TBytes file = Fixture("rgb.jpg");
+    const TBytes upright = Decode(file);
+    for (const auto& c : cases) {
+        EXPECT_EQ(OrientationNumber(c.Block), 0) << c.What;
+        EXPECT_EQ(Decode(WithExifSegment(file, c.Block)), upright) << c.What;
+    }
+
+    // Every cut of a good block: the orientation once its entry is whole.
+    const TBytes block = OrientationBlock(true, 6);
+    const size_t entryEnd = block.size() - 4;  // the next IFD's offset is never read
+    for (size_t length = 0; length <= block.size(); ++length)
+        EXPECT_EQ(OrientationNumber(TBytes(block.begin(), block.begin() + length)), length >= entryEnd ? 6 : 0)
+            << "cut at " << length;
 }
 
 TEST(JPEGDecoding, PictureContainerLoadsJPEGFilesByExtension)
