@@ -6,8 +6,12 @@
 
 #include "platform/bitmap.h"
 #include "platform/streams.h"
+#include "platform/warning.h"
 
 namespace {
+
+constexpr const char* SBitmapDataEndsEarly =
+    "The bitmap's pixel data ends early; the rest of the picture is left in its first colour";
 
 // Codes that follow a zero byte; larger values start an absolute run.
 enum : uint8_t { EndOfLine = 0, EndOfBitmap = 1, Delta = 2 };
@@ -60,9 +64,11 @@ public:
           FHeight(bitmap.Height())
     {
     }
-    void Decode();
+    // False when the data ends before the picture is complete.
+    bool Decode();
 
 private:
+    bool Complete() const { return FLine >= FHeight || (FLine == FHeight - 1 && FX >= FWidth); }
     void ClearToIndexZero();
     void MoveTo(int64_t x, int64_t line);
     void Put(uint8_t index);
@@ -80,33 +86,36 @@ private:
     uint8_t* FRow = nullptr;
 };
 
-void TRleDecoder::Decode()
+bool TRleDecoder::Decode()
 {
     ClearToIndexZero();
     MoveTo(0, 0);
     uint8_t first = 0;
     uint8_t second = 0;
-    while (FLine < FHeight && FInput.NextPair(first, second)) {
+    while (FLine < FHeight) {
+        if (!FInput.NextPair(first, second))
+            return Complete();
         if (first > 0) {
             EncodedRun(first, second);
             continue;
         }
         switch (second) {
         case EndOfLine: MoveTo(0, FLine + 1); break;
-        case EndOfBitmap: return;
+        case EndOfBitmap: return true;
         case Delta: {
             uint8_t right = 0;
             uint8_t up = 0;
             if (!FInput.NextPair(right, up))
-                return;
+                return Complete();
             MoveTo(FX + right, FLine + up);
             break;
         }
         default:
             if (!AbsoluteRun(second))
-                return;
+                return Complete();
         }
     }
+    return true;
 }
 
 void TRleDecoder::ClearToIndexZero()
@@ -161,5 +170,7 @@ bool TRleDecoder::AbsoluteRun(int count)
 
 void DecodeRle(TStream& stream, int64_t byteCount, TBitmap& bitmap)
 {
-    TRleDecoder(stream, byteCount, bitmap).Decode();
+    // What the data holds converts; the user hears that the rest is missing.
+    if (!TRleDecoder(stream, byteCount, bitmap).Decode())
+        ShowWarning(SBitmapDataEndsEarly);
 }

@@ -16,6 +16,10 @@ TWarningHandler& CurrentHandler()
     return handler;
 }
 
+// The innermost log open on this thread; files converted on other threads
+// keep their own.
+thread_local TWarningLog* InnermostLog = nullptr;
+
 }  // namespace
 
 TWarningHandler SetWarningHandler(TWarningHandler handler)
@@ -27,5 +31,14 @@ TWarningHandler SetWarningHandler(TWarningHandler handler)
 
 void ShowWarning(const std::string& text)
 {
+    for (TWarningLog* log = InnermostLog; log != nullptr; log = log->FOuter)
+        log->FTexts.push_back(text);
     CurrentHandler()(text);
+}
+
+TWarningLog::TWarningLog() : FOuter(std::exchange(InnermostLog, this)) {}
+
+TWarningLog::~TWarningLog()
+{
+    InnermostLog = FOuter;
 }

@@ -5,6 +5,7 @@
 // must not throw: decoders warn from inside C libraries' callbacks.
 #include <functional>
 #include <string>
+#include <vector>
 
 using TWarningHandler = std::function<void(const std::string& text)>;
 
@@ -13,3 +14,21 @@ using TWarningHandler = std::function<void(const std::string& text)>;
 TWarningHandler SetWarningHandler(TWarningHandler handler);
 
 void ShowWarning(const std::string& text);
+
+// Keeps every warning shown on its thread while it lives, besides passing it
+// to the handler, so that whoever converts a file knows that the file warned.
+// Logs nest: a warning goes to every log open on the thread.
+class TWarningLog {
+public:
+    TWarningLog();
+    ~TWarningLog();
+    TWarningLog(const TWarningLog&) = delete;
+    TWarningLog& operator=(const TWarningLog&) = delete;
+
+    const std::vector<std::string>& Texts() const { return FTexts; }
+
+private:
+    friend void ShowWarning(const std::string& text);
+    std::vector<std::string> FTexts;
+    TWarningLog* FOuter;
+};

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/warning.h"
@@ -19,5 +20,23 @@ TEST(Warning, GoesToTheInstalledHandlerAndBackToStandardError)
     ShowWarning("second");
     EXPECT_NE(testing::internal::GetCapturedStderr().find("second"), std::string::npos);
     EXPECT_EQ(shown.size(), 1u);
+    SetWarningHandler(previous);
+}
+
+TEST(Warning, LogsKeepWhatTheirThreadShowedWhileTheyLived)
+{
+    const TWarningHandler previous = SetWarningHandler([](const std::string&) {});
+    ShowWarning("before");
+    {
+        TWarningLog outer;
+        ShowWarning("one");
+        std::thread([] { ShowWarning("other thread"); }).join();
+        {
+            TWarningLog inner;
+            ShowWarning("two");
+            EXPECT_EQ(inner.Texts(), std::vector<std::string>{"two"});
+        }
+        EXPECT_EQ(outer.Texts(), (std::vector<std::string>{"one", "two"}));
+    }
     SetWarningHandler(previous);
 }
