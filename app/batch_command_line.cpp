@@ -1,6 +1,9 @@
 #include "app/batch_command_line.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <optional>
 
 namespace {
 
@@ -19,12 +22,35 @@ int ParseInteger(const std::string& option, const std::string& text, int minimum
     return value;
 }
 
+std::string LowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
 TTargetFormat ParseFormat(const std::string& text)
 {
+    const std::string name = LowerCase(text);
+    if (name == "jpeg")
+        return TTargetFormat::Jpeg;
     for (size_t i = 0; i < TargetFormats.size(); ++i)
-        if (text == TargetFormats[i].ShortName)
+        if (name == TargetFormats[i].ShortName)
             return static_cast<TTargetFormat>(i);
     Refuse("--format needs one of bmp, gif, jpg, png, not \"" + text + "\"");
+}
+
+// "--option=value" is the same as "--option value".
+struct TSplitOption {
+    std::string Name;
+    std::optional<std::string> InlineValue;
+};
+
+TSplitOption SplitOption(const std::string& argument)
+{
+    const size_t equals = argument.find('=');
+    if (argument.rfind("--", 0) != 0 || equals == std::string::npos)
+        return {argument, std::nullopt};
+    return {argument.substr(0, equals), argument.substr(equals + 1)};
 }
 
 void SetResize(TBatchCommand& command, bool& resizeGiven, const std::string& option)
@@ -43,12 +69,18 @@ TBatchCommand ParseBatchCommandLine(const std::vector<std::string>& arguments)
     bool resizeGiven = false;
     bool optionsEnded = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
-            command.Files.push_back(argument);
+        if (optionsEnded || arguments[i].empty() || arguments[i][0] != '-' || arguments[i] == "-") {
+            command.Files.push_back(arguments[i]);
             continue;
         }
-        auto value = [&]() -> const std::string& {
+        const TSplitOption split = SplitOption(arguments[i]);
+        const std::string& argument = split.Name;
+        const std::optional<std::string>& inlineValue = split.InlineValue;
+        bool valueTaken = false;
+        auto value = [&]() -> std::string {
+            valueTaken = true;
+            if (inlineValue)
+                return *inlineValue;
             if (i + 1 >= arguments.size())
                 Refuse(argument + " needs a value");
             return arguments[++i];
@@ -82,6 +114,8 @@ TBatchCommand ParseBatchCommandLine(const std::vector<std::string>& arguments)
         } else {
             Refuse("Unknown option " + argument);
         }
+        if (inlineValue && !valueTaken)
+            Refuse(argument + " takes no value");
     }
     if (!command.ShowHelp && command.Files.empty())
         Refuse("No files given");
@@ -98,7 +132,7 @@ std::string BatchUsage()
            "Converts each FILE, in order, into the target format and writes the result\n"
            "next to it under the same base name: photo.tif becomes photo.jpg.\n"
            "\n"
-           "  --format bmp|gif|jpg|png  target format (default jpg)\n"
+           "  --format bmp|gif|jpg|png  target format (default jpg; jpeg and upper case too)\n"
            "  --preset INDEX            reduce to a preset height, keeping the aspect ratio:\n" +
            presets +
            "  --reduce PERCENT          reduce the height by 0 to 80 percent\n"
@@ -111,8 +145,11 @@ std::string BatchUsage()
            "  --keep-going              after a failure, convert the remaining files and end\n"
            "                            with a summary (default: stop at the first failure)\n"
            "  --help                    show this help\n"
+           "Options that take a value also take it as --option=VALUE.\n"
            "\n"
-           "Prints one line \"SOURCE -> OUTPUT\" per converted file. A failure prints its\n"
-           "message on standard error; the exit status is 1 when any file failed, 2 when\n"
-           "the command line is wrong, 0 otherwise.\n";
+           "Prints one line \"SOURCE -> OUTPUT\" per converted file, marked \"(converted\n"
+           "with warnings)\" when the file was damaged: such a file's original is never\n"
+           "deleted. Failures and warnings go to standard error, followed by a summary\n"
+           "of the run. The exit status is 1 when any file failed, 2 when the command\n"
+           "line is wrong, 0 otherwise.\n";
 }

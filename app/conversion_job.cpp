@@ -1,5 +1,6 @@
 #include "app/conversion_job.h"
 
+#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -9,10 +10,13 @@
 #include "app/output_naming.h"
 #include "app/output_writers.h"
 #include "app/picture_loading.h"
+#include "app/run_output_names.h"
 #include "app/target_size.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/picture.h"
+#include "platform/streams.h"
+#include "platform/warning.h"
 #include "resample/bitmap32.h"
 #include "resample/fast_kernel_reducer.h"
 #include "resample/kernel_resampler.h"
@@ -21,9 +25,11 @@
 namespace {
 
 // The picture at its own size on a white 24-bit bitmap, so transparent areas
-// come out white.
+// come out white. The reduction starts from this bitmap too, so that a
+// picture looks the same reduced as at its own size.
 void CopyAtOwnSize(const TPicture& picture, TBitmap& output)
 {
+    output.SetPixelFormat(pf24bit);
     output.SetWidth(picture.Width());
     output.SetHeight(picture.Height());
     output.Canvas().Draw(0, 0, *picture.Graphic());
@@ -52,10 +58,10 @@ void WriteSampledRows(TFastKernelReducer& reducer, TBitmap& output)
 // The picture reduced onto a 24-bit bitmap of the target size, sampled once
 // per output pixel. The picture goes as soon as the raster holds its copy,
 // so that memory peaks at the two of them.
-void ReduceWithLanczos(std::unique_ptr<TPicture> picture, TImageSize target, TBitmap& output)
+void ReduceWithLanczos(std::unique_ptr<TBitmap> picture, TImageSize target, TBitmap& output)
 {
     TBitmap32 raster;
-    raster.Assign(picture->Graphic());
+    raster.Assign(picture.get());
     picture.reset();
     TKernelResampler& resampler = AttachLanczosResampler(raster);
 
@@ -75,30 +81,57 @@ bool SameFile(const std::string& a, const std::string& b)
            infoA.st_ino == infoB.st_ino;
 }
 
+// The decoded picture as the 24-bit bitmap the writers take, reduced when
+// the options ask for a smaller size.
+std::unique_ptr<TBitmap> DecodeOutputBitmap(const std::string& sourcePath, const TConversionOptions& options)
+{
+    auto composed = std::make_unique<TBitmap>();
+    {
+        std::unique_ptr<TPicture> picture = LoadPicture(sourcePath);
+        CopyAtOwnSize(*picture, *composed);
+    }
+    const TImageSize sourceSize{composed->Width(), composed->Height()};
+    const TImageSize targetSize = TargetSize(sourceSize, options);
+    if (!NeedsReduction(sourceSize, targetSize))
+        return composed;
+    auto reduced = std::make_unique<TBitmap>();
+    reduced->SetPixelFormat(pf24bit);
+    ReduceWithLanczos(std::move(composed), targetSize, *reduced);
+    return reduced;
+}
+
+// Deletes the source once its output is safe, unless the file warned: what
+// the decoders could not read is then only in the source.
+void DeleteSource(const std::string& sourcePath, bool outputIsSource, TConversionResult& result)
+{
+    if (outputIsSource || result.Warned())
+        return;
+    if (::unlink(sourcePath.c_str()) == 0)
+        result.SourceDeleted = true;
+    else
+        result.DeleteFailure = SystemReason(errno);
+}
+
 }  // namespace
 
-TConversionResult ConvertFile(const std::string& sourcePath, const TConversionOptions& options)
+TConversionResult ConvertFile(const std::string& sourcePath, const TConversionOptions& options,
+                              TRunOutputNames* runNames)
 {
-    std::unique_ptr<TPicture> picture = LoadPicture(sourcePath);
-    const TImageSize sourceSize{picture->Width(), picture->Height()};
-    const TImageSize targetSize = TargetSize(sourceSize, options);
-
-    TBitmap output;
-    output.SetPixelFormat(pf24bit);
-    if (NeedsReduction(sourceSize, targetSize)) {
-        ReduceWithLanczos(std::move(picture), targetSize, output);
-    } else {
-        CopyAtOwnSize(*picture, output);
-        picture.reset();
-    }
-
     TConversionResult result;
-    result.OutputPath = ChooseOutputPath(sourcePath, TargetFormatInfo(options.Format).Extension, options.Overwrite);
+    TWarningLog warnings;
+    const std::unique_ptr<TBitmap> output = DecodeOutputBitmap(sourcePath, options);
+    result.Warnings = warnings.Texts();
+
+    const TRunOutputNames alone;
+    result.OutputPath = ChooseOutputPath(sourcePath, TargetFormatInfo(options.Format).Extension, options.Overwrite,
+                                         runNames ? *runNames : alone);
     // Decided before the save replaces the file and gives it a new identity.
     const bool outputIsSource = SameFile(result.OutputPath, sourcePath);
-    WriteOutput(output, options.Format, result.OutputPath);
+    WriteOutput(*output, options.Format, result.OutputPath);
+    if (runNames)
+        runNames->RecordOutput(result.OutputPath);
 
-    if (options.DeleteOriginals && !outputIsSource)
-        result.SourceDeleted = ::unlink(sourcePath.c_str()) == 0;
+    if (options.DeleteOriginals)
+        DeleteSource(sourcePath, outputIsSource, result);
     return result;
 }

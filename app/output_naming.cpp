@@ -26,12 +26,13 @@ bool PathTaken(const std::string& path)
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-std::string ChooseOutputPath(const std::string& sourcePath, const std::string& extension, bool overwrite)
+std::string ChooseOutputPath(const std::string& sourcePath, const std::string& extension, bool overwrite,
+                             const TRunOutputNames& runNames)
 {
     const std::string folder = ExtractFilePath(sourcePath);
     const std::string base = BaseFileName(sourcePath);
     const std::string plain = folder + base + extension;
-    if (overwrite || !PathTaken(plain))
+    if ((overwrite || !PathTaken(plain)) && !runNames.Reserved(plain, sourcePath))
         return plain;
     for (int n = FirstNumber; n <= LastNumber; ++n) {
         std::string candidate = folder + base + " (" + std::to_string(n) + ")" + extension;

@@ -3,6 +3,8 @@
 // base name with the target's extension, numbered when the name is taken.
 #include <string>
 
+#include "app/run_output_names.h"
+
 // The file name without its extension: "x.png.bak" for "x.png.bak.png",
 // "readme" for "readme", "" for ".png".
 std::string BaseFileName(const std::string& path);
@@ -11,6 +13,8 @@ std::string BaseFileName(const std::string& path);
 bool PathTaken(const std::string& path);
 
 // The output path for Source. With Overwrite off and the plain name taken,
-// the first free of "name (2)" to "name (100)"; when all are taken, raises
-// EConversionError naming the file and nothing is overwritten.
-std::string ChooseOutputPath(const std::string& sourcePath, const std::string& extension, bool overwrite);
+// or with the plain name reserved by the run, the first free of "name (2)" to
+// "name (100)"; when all are taken, raises EConversionError naming the file
+// and nothing is overwritten.
+std::string ChooseOutputPath(const std::string& sourcePath, const std::string& extension, bool overwrite,
+                             const TRunOutputNames& runNames = {});

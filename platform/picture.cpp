@@ -55,6 +55,11 @@ void TPicture::LoadFromFile(const std::string& fileName)
     const TGraphicClass graphicClass = ClassForExtension(extension);
     if (graphicClass == nullptr)
         throw EInvalidGraphic(FormatMessage(SUnknownExtension, {extension}));
+    LoadFromFile(fileName, graphicClass);
+}
+
+void TPicture::LoadFromFile(const std::string& fileName, TGraphicClass graphicClass)
+{
     std::unique_ptr<TGraphic> graphic = graphicClass->Create();
     graphic->OnProgress = [this](TGraphic& sender, TProgressStage stage, uint8_t percent, bool redraw,
                                  const TRect& area, const std::string& message) {

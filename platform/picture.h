@@ -20,6 +20,8 @@ public:
     // Chooses the class registered for the file's extension, most recent
     // registration first; raises "Unknown picture file extension (.%s)".
     void LoadFromFile(const std::string& fileName);
+    // Loads the file with the given class, whatever its extension.
+    void LoadFromFile(const std::string& fileName, TGraphicClass graphicClass);
 
     int Width() const { return FGraphic ? FGraphic->Width() : 0; }
     int Height() const { return FGraphic ? FGraphic->Height() : 0; }

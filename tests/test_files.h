@@ -2,6 +2,7 @@
 // A private folder per test, removed afterwards, and small file helpers.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,3 +42,9 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 // Names of the entries of a folder, sorted.
 std::vector<std::string> FolderEntries(const std::string& folder);
+
+// Exit status of a child process that runs Body as an ordinary user (root may
+// write and delete any file, so a refusal is only seen without it); the
+// folder is opened to everyone first. 99 when the switch is refused.
+inline constexpr int CannotSwitchUser = 99;
+int RunAsOrdinaryUser(const std::string& folder, const std::function<int()>& body);

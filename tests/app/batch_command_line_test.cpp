@@ -37,6 +37,21 @@ TEST(BatchCommandLine, OptionsSetTheMatchingWindowControls)
     EXPECT_EQ(height.Files, std::vector<std::string>{"--odd-name.bmp"});
 }
 
+TEST(BatchCommandLine, FormatNamesAndInlineValuesAreReadAsUsersWriteThem)
+{
+    const std::pair<std::vector<std::string>, TTargetFormat> cases[] = {
+        {{"--format", "jpeg", "x"}, TTargetFormat::Jpeg}, {{"--format", "JPG", "x"}, TTargetFormat::Jpeg},
+        {{"--format=PNG", "x"}, TTargetFormat::Png},       {{"--format=Gif", "x"}, TTargetFormat::Gif},
+        {{"--format", "BMP", "x"}, TTargetFormat::Bitmap},
+    };
+    for (const auto& [arguments, format] : cases)
+        EXPECT_EQ(ParseBatchCommandLine(arguments).Options.Format, format) << testing::PrintToString(arguments);
+
+    const TBatchCommand inlineValues = ParseBatchCommandLine({"--reduce=25", "--", "--height=3"});
+    EXPECT_EQ(inlineValues.Options.ReducePercent, 25);
+    EXPECT_EQ(inlineValues.Files, std::vector<std::string>{"--height=3"});
+}
+
 TEST(BatchCommandLine, RefusesWhatItCannotUse)
 {
     const std::vector<std::vector<std::string>> cases = {
@@ -49,6 +64,8 @@ TEST(BatchCommandLine, RefusesWhatItCannotUse)
         {"--preset", "1", "--reduce", "10", "x"},
         {"--bogus", "x"},
         {"x", "--format"},
+        {"--format=", "x"},
+        {"--keep-going=yes", "x"},
     };
     for (const auto& arguments : cases)
         EXPECT_THROW(ParseBatchCommandLine(arguments), EConversionError) << testing::PrintToString(arguments);

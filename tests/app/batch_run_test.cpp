@@ -45,7 +45,9 @@ TEST_F(BatchRunTest, StopsAtTheFirstFailureLikeTheWindow)
     const TBatchOutcome outcome = RunBatch(arguments);
     EXPECT_EQ(outcome.Status, ExitFailure);
     EXPECT_EQ(outcome.Out, Folder.File("a.bmp") + " -> " + Folder.File("a (2).bmp") + "\n");
-    EXPECT_EQ(outcome.Err, "zavoruvor-batch: " + Folder.File("b.bmp") + ": Stream read error.\n");
+    EXPECT_EQ(outcome.Err, "zavoruvor-batch: " + Folder.File("b.bmp") +
+                               ": Stream read error.\n"
+                               "zavoruvor-batch: 1 of 3 files converted, 1 failed, 1 not converted after the failure.\n");
     EXPECT_EQ(FolderEntries(Folder.Path()), (std::vector<std::string>{"a (2).bmp", "a.bmp", "b.bmp", "c.bmp"}));
 }
 
@@ -58,6 +60,49 @@ TEST_F(BatchRunTest, KeepGoingConvertsTheRestAndSumsUp)
     EXPECT_EQ(outcome.Status, ExitFailure);
     EXPECT_NE(outcome.Out.find(Folder.File("c (2).bmp")), std::string::npos);
     EXPECT_NE(outcome.Err.find("zavoruvor-batch: 2 of 3 files converted, 1 failed.\n"), std::string::npos);
+}
+
+TEST(BatchRun, SourcesWithOneBaseNameNeverOverwriteEachOther)
+{
+    TTemporaryFolder folder;
+    WriteTestPicture(folder.File("photo.bmp"), 2, 1);
+    WriteTestPicture(folder.File("photo.ppm"), 1, 3);
+    const std::vector<uint8_t> bitmapPixels = BitmapFileAsRGB(folder.File("photo.bmp"));
+
+    // In place: the bitmap keeps its own picture and the map takes the next name.
+    TBatchOutcome outcome = RunBatch({"--format", "bmp", folder.File("photo.ppm"), folder.File("photo.bmp")});
+    ASSERT_EQ(outcome.Status, ExitSuccess) << outcome.Err;
+    EXPECT_EQ(outcome.Out, folder.File("photo.ppm") + " -> " + folder.File("photo (2).bmp") + "\n" +
+                               folder.File("photo.bmp") + " -> " + folder.File("photo.bmp") + "\n");
+    EXPECT_EQ(BitmapFileAsRGB(folder.File("photo.bmp")), bitmapPixels);
+
+    // Deleting both sources keeps both pictures.
+    outcome = RunBatch({"--format", "png", "--delete-originals", folder.File("photo.bmp"), folder.File("photo.ppm")});
+    ASSERT_EQ(outcome.Status, ExitSuccess) << outcome.Err;
+    EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"photo (2).bmp", "photo (2).png", "photo.png"}));
+
+    // Files that were there before the run are still replaced.
+    outcome = RunBatch({"--format", "png", folder.File("photo (2).bmp")});
+    EXPECT_EQ(outcome.Out, folder.File("photo (2).bmp") + " -> " + folder.File("photo (2).png") + "\n");
+}
+
+TEST(BatchRun, DamagedFilesAreMarkedSummedUpAndKept)
+{
+    TTemporaryFolder folder;
+    std::vector<uint8_t> file = ReadWholeFile(std::string(ZV_TEST_DATA) + "/bmp/rle8.bmp");
+    file.resize(file.size() - 10);
+    WriteWholeFile(folder.File("cut.bmp"), file);
+    WriteTestPicture(folder.File("whole.bmp"), 2, 2);
+
+    const TBatchOutcome outcome =
+        RunBatch({"--format", "gif", "--delete-originals", folder.File("cut.bmp"), folder.File("whole.bmp")});
+    EXPECT_EQ(outcome.Status, ExitSuccess);
+    EXPECT_EQ(outcome.Out, folder.File("cut.bmp") + " -> " + folder.File("cut.gif") +
+                               " (converted with warnings; the original is kept)\n" + folder.File("whole.bmp") +
+                               " -> " + folder.File("whole.gif") + "\n");
+    EXPECT_NE(outcome.Err.find("zavoruvor-batch: 2 of 2 files converted (1 with warnings).\n"), std::string::npos)
+        << outcome.Err;
+    EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"cut.bmp", "cut.gif", "whole.gif"}));
 }
 
 TEST_F(BatchRunTest, RefusesUnusableSettingsBeforeTouchingAFile)

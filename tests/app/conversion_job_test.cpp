@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "app/conversion_job.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
+#include "platform/warning.h"
 #include "tests/test_files.h"
 
 namespace {
@@ -171,6 +173,65 @@ TEST(ConversionJob, BadSourcesEndInAClearMessageAndStayUntouched)
     EXPECT_EQ(ReadWholeFile(folder.File("bad.ico")), corruptIcon);
     EXPECT_EQ(FolderEntries(folder.Path()),
               (std::vector<std::string>{"album.bmp", "bad.bmp", "bad.ico", "cut.bmp", "notes.txt"}));
+}
+
+TEST(ConversionJob, AFileThatWarnedConvertsButKeepsItsSource)
+{
+    // The run-length bitmap cut inside its pixel data: what is there
+    // converts, and the missing rest is only in the source.
+    TTemporaryFolder folder;
+    std::vector<uint8_t> file = ReadWholeFile(std::string(ZV_TEST_DATA) + "/bmp/rle8.bmp");
+    file.resize(file.size() - 10);
+    WriteWholeFile(folder.File("cut.bmp"), file);
+    std::vector<std::string> shown;
+    const TWarningHandler previous = SetWarningHandler([&shown](const std::string& text) { shown.push_back(text); });
+
+    const TConversionResult result =
+        ConvertFile(folder.File("cut.bmp"), {.Format = TTargetFormat::Png, .DeleteOriginals = true});
+    SetWarningHandler(previous);
+
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(result.Warnings, shown);
+    EXPECT_FALSE(result.SourceDeleted);
+    EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"cut.bmp", "cut.png"}));
+}
+
+TEST(ConversionJob, ASourceThatCannotBeDeletedIsReported)
+{
+    // In a folder with the sticky bit, only a file's owner may delete it.
+    TTemporaryFolder folder;
+    WriteTestBitmap(folder.File("theirs.dib"), 2, 2);
+    const int status = RunAsOrdinaryUser(folder.Path(), [&folder] {
+        TConversionOptions options = ToBitmap;
+        options.DeleteOriginals = true;
+        const TConversionResult result = ConvertFile(folder.File("theirs.dib"), options);
+        if (!result.SourceDeleted && result.DeleteFailure == "Operation not permitted.")
+            return 0;
+        std::fprintf(stderr, "deleted: %d, failure: %s\n", result.SourceDeleted, result.DeleteFailure.c_str());
+        return 1;
+    });
+    ASSERT_NE(status, CannotSwitchUser) << "cannot switch to an ordinary user here";
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"theirs.bmp", "theirs.dib"}));
+}
+
+TEST(ConversionJob, FilesAreReadAsWhatTheirBytesSayTheyAre)
+{
+    // A misleading extension, or none, does not stop a file that plainly is
+    // a bitmap, an icon or a JPEG file.
+    TTemporaryFolder folder;
+    const std::string data = std::string(ZV_TEST_DATA);
+    WriteWholeFile(folder.File("photo.bmp"), ReadWholeFile(data + "/jpeg/rgb.jpg"));
+    WriteWholeFile(folder.File("logo.png"), ReadWholeFile(data + "/job/half_transparent.ico"));
+    WriteTestBitmap(folder.File("scan"), 3, 2);
+    const std::pair<const char*, const char*> cases[] = {
+        {"photo.bmp", "photo.png"}, {"logo.png", "logo (2).png"}, {"scan", "scan.png"}};
+    for (const auto& [source, output] : cases) {
+        SCOPED_TRACE(source);
+        TConversionOptions options{.Format = TTargetFormat::Png, .Overwrite = false};
+        EXPECT_EQ(ConvertFile(folder.File(source), options).OutputPath, folder.File(output));
+    }
+    ExpectTestBitmap(folder.File("scan"), 3, 2);
 }
 
 }  // namespace

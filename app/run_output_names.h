@@ -1,0 +1,27 @@
+#pragma once
+// The files one batch run must not write over: every source in its list
+// (but a file's own source, which may be rewritten in place) and every output
+// it has written so far. Without this, two sources with one base name, such
+// as photo.bmp and photo.ppm, would overwrite each other's output, or one
+// would replace the other before it is converted.
+#include <string>
+#include <utility>
+#include <vector>
+
+class TRunOutputNames {
+public:
+    TRunOutputNames() = default;
+    explicit TRunOutputNames(const std::vector<std::string>& sourcePaths);
+
+    // Whether writing Candidate for SourcePath would replace a listed source
+    // or an earlier output of the run.
+    bool Reserved(const std::string& candidate, const std::string& sourcePath) const;
+    void RecordOutput(const std::string& outputPath);
+
+private:
+    // Files are told apart by device and inode, so two spellings of one
+    // path count as the same file.
+    using TFileIdentity = std::pair<unsigned long long, unsigned long long>;
+    std::vector<TFileIdentity> FSources;
+    std::vector<TFileIdentity> FOutputs;
+};
