@@ -1,0 +1,106 @@
+// Saving over existing files: links are followed, protected files refused,
+// and a process killed in the middle of a save leaves nothing behind.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "app/safe_save.h"
+#include "platform/exceptions.h"
+#include "platform/streams.h"
+#include "tests/test_files.h"
+
+namespace {
+
+using TBytes = std::vector<uint8_t>;
+
+void SaveBytes(const std::string& path, const TBytes& bytes)
+{
+    SaveFileReplacing(path, [&bytes](TStream& stream) { stream.WriteBuffer(bytes.data(), bytes.size()); });
+}
+
+TEST(SafeSave, ALinkIsFollowedAndStaysALink)
+{
+    TTemporaryFolder folder;
+    WriteWholeFile(folder.File("real.png"), {1, 2, 3});
+    std::filesystem::create_symlink("real.png", folder.File("link.png"));
+
+    SaveBytes(folder.File("link.png"), {7, 8});
+
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.File("link.png")));
+    EXPECT_EQ(ReadWholeFile(folder.File("real.png")), (TBytes{7, 8}));
+    EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"link.png", "real.png"}));
+}
+
+TEST(SafeSave, AFileTheUserMayNotWriteIsRefusedAndKept)
+{
+    TTemporaryFolder folder;
+    const std::string target = folder.File("kept.png");
+    WriteWholeFile(target, {1, 2, 3});
+    ::chmod(target.c_str(), 0444);
+
+    const int status = RunAsOrdinaryUser(folder.Path(), [&target] {
+        try {
+            SaveBytes(target, {9});
+        } catch (const EFCreateError& error) {
+            if (error.Message() == "Cannot create file \"" + target + "\". Permission denied.")
+                return 0;
+            std::fprintf(stderr, "%s\n", error.Message().c_str());
+            return 2;
+        }
+        return 1;
+    });
+
+    ASSERT_NE(status, CannotSwitchUser) << "cannot switch to an ordinary user here";
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadWholeFile(target), (TBytes{1, 2, 3}));
+    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"kept.png"});
+}
+
+// Whether the folder's file system can hold unnamed files.
+bool UnnamedFilesSupported(const std::string& folder)
+{
+    const int handle = ::open(folder.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (handle < 0)
+        return false;
+    ::close(handle);
+    return true;
+}
+
+TEST(SafeSave, AProcessKilledWhileSavingLeavesNothingBehind)
+{
+    TTemporaryFolder folder;
+    if (!UnnamedFilesSupported(folder.Path()))
+        GTEST_SKIP() << "the file system has no unnamed files";
+    WriteWholeFile(folder.File("photo.png"), {1, 2, 3});
+
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        SaveFileReplacing(folder.File("photo.png"), [&ready](TStream& stream) {
+            const TBytes half(100000, 0xAB);
+            stream.WriteBuffer(half.data(), half.size());
+            [[maybe_unused]] const ssize_t told = ::write(ready[1], "x", 1);
+            ::pause();
+        });
+        ::_exit(0);
+    }
+    char signal = 0;
+    ASSERT_EQ(::read(ready[0], &signal, 1), 1);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+
+    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"photo.png"});
+    EXPECT_EQ(ReadWholeFile(folder.File("photo.png")), (TBytes{1, 2, 3}));
+}
+
+}  // namespace
