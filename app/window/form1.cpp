@@ -9,13 +9,16 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/conversion_job.h"
+#include "app/run_output_names.h"
 #include "app/user_message.h"
 #include "app/window/file_list_view.h"
 #include "app/window/open_picture_dialog.h"
 #include "app/window/spin_edit.h"
+#include "platform/warning.h"
 
 namespace {
 
@@ -231,10 +234,13 @@ TConversionOptions TForm1::ReadOptions() const
     };
 }
 
-void TForm1::ConvertFile(const QString& sourcePath)
+void TForm1::ConvertFile(const QString& sourcePath, TRunOutputNames* runNames)
 {
     TWaitCursor waitCursor;
-    ::ConvertFile(sourcePath.toStdString(), ReadOptions());
+    const TConversionResult result = ::ConvertFile(sourcePath.toStdString(), ReadOptions(), runNames);
+    // Decoders' warnings have been shown as they came.
+    if (!result.DeleteFailure.empty())
+        ShowWarning(AsSentence("Converted, but the original could not be deleted: " + result.DeleteFailure));
 }
 
 void TForm1::Button4Click()
@@ -249,26 +255,42 @@ void TForm1::Button4Click()
         return;
     }
     setEnabled(false);
-    std::optional<QString> failure;
-    try {
-        RunBatch();
-    } catch (const std::exception& error) {
-        failure = QString::fromStdString(AsSentence(error.what()));
-    }
+    QString failure;
+    const int failedRow = RunBatch(failure);
     ProgressBar1->setValue(0);
     setEnabled(true);
-    if (failure)
-        ShowError(*failure);
+    if (failedRow >= 0) {
+        ShowFailedRow(failedRow);
+        ShowError(failure);
+    }
 }
 
-void TForm1::RunBatch()
+int TForm1::RunBatch(QString& failure)
 {
     const int count = ListView1->rowCount();
+    std::vector<std::string> sources;
+    for (int row = 0; row < count; ++row)
+        sources.push_back(ListView1->SourcePath(row).toStdString());
+    TRunOutputNames runNames(sources);
     ProgressBar1->setRange(0, count);
     ProgressBar1->setValue(0);
     for (int row = 0; row < count; ++row) {
-        ConvertFile(ListView1->SourcePath(row));
+        try {
+            ConvertFile(ListView1->SourcePath(row), &runNames);
+        } catch (const std::exception& error) {
+            failure = QString::fromStdString(AsSentence(error.what()));
+            return row;
+        }
         ProgressBar1->setValue(ProgressBar1->value() + 1);
         QApplication::processEvents();
     }
+    return -1;
+}
+
+// The user sees which file the error box is about.
+void TForm1::ShowFailedRow(int row)
+{
+    ListView1->clearSelection();
+    ListView1->selectRow(row);
+    ListView1->scrollToItem(ListView1->item(row, 0));
 }

@@ -6,6 +6,7 @@
 
 #include "app/conversion_options.h"
 
+class TRunOutputNames;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -30,8 +31,9 @@ public:
     void CheckBox2Click();
     void CheckBox3Click();
 
-    // Converts one file with the options the controls show now.
-    void ConvertFile(const QString& sourcePath);
+    // Converts one file with the options the controls show now; within a
+    // run, RunNames keeps outputs off the listed sources and each other.
+    void ConvertFile(const QString& sourcePath, TRunOutputNames* runNames = nullptr);
     TConversionOptions ReadOptions() const;
     // Appends rows for files as "Add" does, and enables "Apply".
     void AddFiles(const QStringList& paths);
@@ -75,5 +77,7 @@ private:
     void CreateResolutionControls();
     void SetTabOrder();
     void ConnectHandlers();
-    void RunBatch();
+    // Answers the row that failed, or -1.
+    int RunBatch(QString& failure);
+    void ShowFailedRow(int row);
 };

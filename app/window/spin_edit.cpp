@@ -26,7 +26,12 @@ void TSpinEdit::ClampToRange()
 
 void TSpinEdit::focusOutEvent(QFocusEvent* event)
 {
+    // Left alone, the base class would put the last valid value back for
+    // text that is empty or not a number; the box reads such text as its
+    // minimum, and shows so.
+    const int typed = Value();
     QSpinBox::focusOutEvent(event);
+    setValue(typed);
     ClampToRange();
 }
 

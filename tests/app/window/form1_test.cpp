@@ -24,14 +24,19 @@ class TTestForm : public TForm1 {
 public:
     QStringList Chosen;
     QStringList Errors;
+    int FailedRowShown = -1;
 
 protected:
     QStringList ChooseFiles() override { return Chosen; }
     void ShowError(const QString& message) override
     {
-        // The run must be over and the window usable when the box shows.
+        // The run must be over and the window usable when the box shows,
+        // with the failed file's row, and only that, selected.
         EXPECT_TRUE(isEnabled());
         EXPECT_EQ(ProgressBar1->value(), 0);
+        const QModelIndexList selected = ListView1->selectionModel()->selectedRows();
+        if (selected.size() == 1)
+            FailedRowShown = selected[0].row();
         Errors << message;
     }
 };
@@ -237,6 +242,63 @@ TEST_F(Form1Test, ApplyBringsTheReductionIntoRangeBeforeTheRun)
     EXPECT_TRUE(Form.Errors.isEmpty()) << Form.Errors.join("\n").toStdString();
 }
 
+// The window on screen and active, so that the keyboard focus really moves.
+void ShowActive(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
+TEST_F(Form1Test, AnEmptiedIntegerBoxReadsZeroOnceTheFocusLeavesIt)
+{
+    ShowActive(Form);
+    Form.CheckBox2->click();
+    Form.CheckBox3->click();
+    for (TSpinEdit* box : {Form.SpinEdit1, Form.SpinEdit2}) {
+        box->setFocus();
+        TypeInto(box, "12");
+        Form.ImgFormat->setFocus();
+        TypeInto(box, "");
+        box->setFocus();
+        Form.ImgFormat->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(Form.ImgFormat->hasFocus());
+        EXPECT_EQ(box->text(), "0");
+        EXPECT_EQ(box->Value(), 0);
+    }
+}
+
+TEST_F(Form1Test, ApplyAfterEmptyingABoxUsesZero)
+{
+    TTemporaryFolder folder;
+    WriteBitmapFile(folder.File("a.bmp"));
+    Form.Chosen = {QString::fromStdString(folder.File("a.bmp"))};
+    Form.Button1Click();
+    ShowActive(Form);
+    Form.ImgFormat->setCurrentIndex(3);
+    Form.CheckBox2->click();
+    Form.CheckBox3->click();
+
+    // "Reduce" emptied: 0 % leaves the picture at its size.
+    Form.SpinEdit1->setFocus();
+    TypeInto(Form.SpinEdit1, "");
+    Form.Button4Click();
+    EXPECT_EQ(Form.ReadOptions().ReducePercent, 0);
+    EXPECT_TRUE(Form.Errors.isEmpty()) << Form.Errors.join("\n").toStdString();
+
+    // "Fix height in" emptied: 0 pixels stops the run.
+    Form.RadioButton2->click();
+    Form.SpinEdit2->setFocus();
+    TypeInto(Form.SpinEdit2, "1");
+    Form.SpinEdit1->setFocus();
+    Form.SpinEdit2->setFocus();
+    TypeInto(Form.SpinEdit2, "");
+    Form.Button4Click();
+    ASSERT_EQ(Form.Errors.size(), 1);
+    EXPECT_EQ(Form.Errors[0], "The height in \"Fix height in\" must be at least 1 pixel.");
+}
+
 TEST_F(Form1Test, ARunStopsAtTheFirstFailureAndShowsOneError)
 {
     TTemporaryFolder folder;
@@ -254,6 +316,7 @@ TEST_F(Form1Test, ARunStopsAtTheFirstFailureAndShowsOneError)
               (std::vector<std::string>{"1 (2).bmp", "1.bmp", "2 (2).bmp", "2.bmp", "3.bmp", "4.bmp"}));
     ASSERT_EQ(Form.Errors.size(), 1);
     EXPECT_EQ(Form.Errors[0], "Stream read error.");
+    EXPECT_EQ(Form.FailedRowShown, 2);
     EXPECT_EQ(Form.ListView1->rowCount(), 4);
     EXPECT_TRUE(Form.isEnabled());
     EXPECT_EQ(Form.ProgressBar1->value(), 0);
