@@ -19,6 +19,16 @@ void SkipComment(TBufferedReader& reader)
         reader.NextByte();
 }
 
+// A comment right after a number ends it, as netpbm reads it: the comment and
+// its line end stand for the one separator.
+void SkipCommentAndItsLineEnd(TBufferedReader& reader)
+{
+    SkipComment(reader);
+    uint8_t byte = 0;
+    if (reader.PeekByte(byte))
+        reader.NextByte();
+}
+
 uint64_t SaturatingProduct(std::initializer_list<uint64_t> factors)
 {
     uint64_t product = 1;
@@ -53,6 +63,8 @@ uint32_t ReadNumber(TBufferedReader& reader)
         if (!reader.PeekByte(byte))
             break;
         reader.NextByte();
+        if (byte == '#')
+            SkipCommentAndItsLineEnd(reader);
         if (!IsDigit(byte))
             break;
     }
