@@ -4,8 +4,8 @@
 #   [FUZZ_TARGET=NAME] scripts/fuzz.sh [SECONDS] [SEED-FOLDER...]
 # Defaults: 600 seconds on the portable map seeds. New inputs collect in
 # build-fuzz/corpus; findings are written to build-fuzz/ as crash-*/leak-*.
-# FUZZ_TARGET=fuzz_run_length_decoders, fuzz_deflate_jpeg_thunder_decoders
-# or fuzz_ccitt_decoders runs a decoder family instead, on its seeds in
+# FUZZ_TARGET=fuzz_run_length_decoders, fuzz_deflate_jpeg_thunder_decoders,
+# fuzz_ccitt_decoders or fuzz_lzw_decoder runs a decoder family instead, on its seeds in
 # tests/fuzz/corpus/<family>, collecting in build-fuzz/corpus-<family>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
