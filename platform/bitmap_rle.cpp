@@ -11,7 +11,7 @@
 namespace {
 
 constexpr const char* SBitmapDataEndsEarly =
-    "The bitmap's pixel data ends early; the rest of the picture is left in its first colour";
+    "The bitmap's pixel data ends early; the rest of the picture is left white";
 
 // Codes that follow a zero byte; larger values start an absolute run.
 enum : uint8_t { EndOfLine = 0, EndOfBitmap = 1, Delta = 2 };
@@ -66,6 +66,9 @@ public:
     }
     // False when the data ends before the picture is complete.
     bool Decode();
+    // After data that ended early: what was never decoded becomes white,
+    // which takes the bitmap to 24 bits, as its palette may have no white.
+    void WhitenTheRest();
 
 private:
     bool Complete() const { return FLine >= FHeight || (FLine == FHeight - 1 && FX >= FWidth); }
@@ -116,6 +119,16 @@ bool TRleDecoder::Decode()
         }
     }
     return true;
+}
+
+void TRleDecoder::WhitenTheRest()
+{
+    FBitmap.SetPixelFormat(pf24bit);
+    for (int64_t line = FLine; line < FHeight; ++line) {
+        uint8_t* row = FBitmap.ScanLine(static_cast<int>(FHeight - 1 - line));
+        const int64_t from = line == FLine ? std::min(FX, FWidth) : 0;
+        std::memset(row + 3 * from, 0xFF, static_cast<size_t>(3 * (FWidth - from)));
+    }
 }
 
 void TRleDecoder::ClearToIndexZero()
@@ -171,6 +184,9 @@ bool TRleDecoder::AbsoluteRun(int count)
 void DecodeRle(TStream& stream, int64_t byteCount, TBitmap& bitmap)
 {
     // What the data holds converts; the user hears that the rest is missing.
-    if (!TRleDecoder(stream, byteCount, bitmap).Decode())
+    TRleDecoder decoder(stream, byteCount, bitmap);
+    if (!decoder.Decode()) {
+        decoder.WhitenTheRest();
         ShowWarning(SBitmapDataEndsEarly);
+    }
 }

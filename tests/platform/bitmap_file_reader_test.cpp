@@ -15,6 +15,7 @@
 #include "platform/exceptions.h"
 #include "platform/messages.h"
 #include "platform/streams.h"
+#include "platform/warning.h"
 
 namespace {
 
@@ -463,8 +464,6 @@ TEST(BitmapFileReader, DecodesRunLengthCodes)
 
 TEST(BitmapFileReader, RunLengthCodesNeverLeaveTheImage)
 {
-    THandMadeFile sizeLimited = RleFile(8, 4, 2, {0x01, 0x01, 0x00, 0x00, 0x01, 0x02});
-    sizeLimited.ImageSize = 4;
     const struct {
         const char* Name;
         THandMadeFile File;
@@ -473,21 +472,50 @@ TEST(BitmapFileReader, RunLengthCodesNeverLeaveTheImage)
         {"run past the row end", RleFile(8, 4, 2, {0x06, 0x01, 0x00, 0x00, 0x01, 0x02, 0x00, 0x01}), {"2000", "1111"}},
         {"nibble run past the row end", RleFile(4, 3, 1, {0x07, 0x12, 0x00, 0x01}), {"121"}},
         {"absolute run past the row end",
-         RleFile(8, 4, 2, {0x00, 0x05, 0x01, 0x02, 0x03, 0x04, 0x05, 0x00, 0x00, 0x00, 0x01, 0x07}), {"7000", "1234"}},
+         RleFile(8, 4, 2, {0x00, 0x05, 0x01, 0x02, 0x03, 0x04, 0x05, 0x00, 0x00, 0x00, 0x01, 0x07, 0x00, 0x01}),
+         {"7000", "1234"}},
         {"delta past the last line", RleFile(8, 4, 2, {0x01, 0x01, 0x00, 0x02, 0x00, 0x05, 0x01, 0x02}),
          {"0000", "1000"}},
-        {"delta past the row end", RleFile(8, 4, 2, {0x00, 0x02, 0x09, 0x00, 0x01, 0x03, 0x00, 0x00, 0x01, 0x04}),
+        {"delta past the row end", RleFile(8, 4, 2, {0x00, 0x02, 0x09, 0x00, 0x01, 0x03, 0x00, 0x00, 0x01, 0x04, 0x00, 0x01}),
          {"4000", "0000"}},
         {"line ends past the last line", RleFile(8, 4, 2, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x05}),
          {"0000", "0000"}},
-        {"data ends inside an absolute run", RleFile(8, 4, 2, {0x00, 0x04, 0x01, 0x02}), {"0000", "1200"}},
-        {"data ends inside a delta", RleFile(8, 4, 2, {0x01, 0x03, 0x00, 0x02, 0x01}), {"0000", "3000"}},
-        {"no end-of-bitmap code", RleFile(8, 4, 2, {0x02, 0x05}), {"0000", "5500"}},
-        {"image size ends the data", sizeLimited, {"0000", "1000"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(IndexRows(*ReadBytes(c.File.Bytes())), c.Indexes);
+    }
+}
+
+TEST(BitmapFileReader, RunLengthDataThatEndsEarlyLeavesTheRestWhiteAndWarns)
+{
+    // Index n has the colour nnnnnn; "ffffff" marks pixels never decoded.
+    auto grays = [](THandMadeFile file) {
+        file.Colours = {0x000000, 0x111111, 0x222222, 0x333333, 0x444444, 0x555555};
+        return file;
+    };
+    THandMadeFile sizeLimited = grays(RleFile(8, 2, 2, {0x01, 0x01, 0x00, 0x00, 0x01, 0x02}));
+    sizeLimited.ImageSize = 4;
+    const struct {
+        const char* Name;
+        THandMadeFile File;
+        std::vector<std::string> Colours;
+    } cases[] = {
+        {"inside an absolute run", grays(RleFile(8, 3, 2, {0x00, 0x04, 0x01, 0x02})),
+         {"ffffff ffffff ffffff", "111111 222222 ffffff"}},
+        {"inside a delta", grays(RleFile(8, 2, 2, {0x01, 0x03, 0x00, 0x02, 0x01})),
+         {"ffffff ffffff", "333333 ffffff"}},
+        {"without an end-of-bitmap code", grays(RleFile(8, 3, 1, {0x02, 0x05})), {"555555 555555 ffffff"}},
+        {"where the image size says", sizeLimited, {"ffffff ffffff", "111111 000000"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<std::string> shown;
+        const TWarningHandler previous = SetWarningHandler([&shown](const std::string& text) { shown.push_back(text); });
+        const auto bitmap = ReadBytes(c.File.Bytes());
+        SetWarningHandler(previous);
+        EXPECT_EQ(ColourRows(*bitmap), c.Colours);
+        EXPECT_EQ(shown, std::vector<std::string>{"The bitmap's pixel data ends early; the rest of the picture is left white"});
     }
 }
 
