@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/endian_bytes.h"
+
 namespace {
 
 constexpr std::array<uint8_t, 6> ExifSignature = {'E', 'x', 'i', 'f', 0, 0};
@@ -11,46 +13,6 @@ constexpr uint16_t OrientationTag = 0x0112;
 constexpr uint16_t ShortType = 3;
 constexpr size_t EntrySize = 12;
 
-// The TIFF structure inside the segment. Offsets in it count from its first
-// byte and come from the file, so each read is checked against its end.
-class TTIFFBytes {
-public:
-    TTIFFBytes(const uint8_t* data, size_t size) : FData(data), FSize(size) {}
-
-    bool Holds(size_t offset, size_t count) const { return offset <= FSize && count <= FSize - offset; }
-
-    std::optional<uint16_t> Read16(size_t offset) const
-    {
-        if (!Holds(offset, 2))
-            return std::nullopt;
-        const uint8_t* p = FData + offset;
-        return static_cast<uint16_t>(FBigEndian ? (p[0] << 8) | p[1] : p[0] | (p[1] << 8));
-    }
-
-    std::optional<uint32_t> Read32(size_t offset) const
-    {
-        const auto high = Read16(offset + (FBigEndian ? 0 : 2));
-        const auto low = Read16(offset + (FBigEndian ? 2 : 0));
-        if (!high || !low)
-            return std::nullopt;
-        return (uint32_t{*high} << 16) | *low;
-    }
-
-    // From the "II" or "MM" of the header; false for anything else.
-    bool ReadByteOrder()
-    {
-        if (!Holds(0, 2) || FData[0] != FData[1] || (FData[0] != 'I' && FData[0] != 'M'))
-            return false;
-        FBigEndian = FData[0] == 'M';
-        return true;
-    }
-
-private:
-    const uint8_t* FData;
-    size_t FSize;
-    bool FBigEndian = false;
-};
-
 bool StartsWithExifSignature(const uint8_t* segment, size_t size)
 {
     return size >= ExifSignature.size() && std::equal(ExifSignature.begin(), ExifSignature.end(), segment);
@@ -58,14 +20,14 @@ bool StartsWithExifSignature(const uint8_t* segment, size_t size)
 
 // The entry's value when it is the single SHORT that the tag must be; the
 // value then sits in the first two bytes of the value field.
-std::optional<uint16_t> SingleShortValue(const TTIFFBytes& tiff, size_t entry)
+std::optional<uint16_t> SingleShortValue(const TEndianBytes& tiff, size_t entry)
 {
     if (tiff.Read16(entry + 2) != ShortType || tiff.Read32(entry + 4) != 1u)
         return std::nullopt;
     return tiff.Read16(entry + 8);
 }
 
-std::optional<uint16_t> FindOrientationValue(const TTIFFBytes& tiff, size_t directory)
+std::optional<uint16_t> FindOrientationValue(const TEndianBytes& tiff, size_t directory)
 {
     const auto entryCount = tiff.Read16(directory);
     if (!entryCount || !tiff.Holds(directory + 2, size_t{*entryCount} * EntrySize))
@@ -89,7 +51,8 @@ std::optional<TOrientation> ExifOrientation(const uint8_t* segment, size_t size)
 {
     if (!StartsWithExifSignature(segment, size))
         return std::nullopt;
-    TTIFFBytes tiff(segment + ExifSignature.size(), size - ExifSignature.size());
+    // The TIFF structure inside the segment: its offsets count from its first byte.
+    TEndianBytes tiff(segment + ExifSignature.size(), size - ExifSignature.size());
     if (!tiff.ReadByteOrder() || tiff.Read16(2) != TIFFMagic)
         return std::nullopt;
     const auto firstDirectory = tiff.Read32(4);
