@@ -34,6 +34,13 @@ using TConvertFlags = TFlagSet<TConvertFlag>;
 class TSourcePlanes {
 public:
     TSourcePlanes(std::initializer_list<const void*> planes);
+    // The first Count pointers of Planes, for a plane count known only at
+    // run time.
+    TSourcePlanes(const void* const* planes, size_t count)
+    {
+        for (size_t i = 0; i < count && FCount < FPlanes.size(); ++i)
+            FPlanes[FCount++] = planes[i];
+    }
     size_t Count() const { return FCount; }
     const void* operator[](size_t index) const { return FPlanes[index]; }
 

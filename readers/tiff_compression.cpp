@@ -1,0 +1,70 @@
+#include "readers/tiff_compression.h"
+
+#include <array>
+#include <zlib.h>
+
+#include "codecs/ccitt_decoder.h"
+#include "codecs/lz77_decoder.h"
+#include "codecs/lzw_decoder.h"
+#include "codecs/run_length_decoders.h"
+#include "codecs/thunder_decoder.h"
+#include "codecs/tiff_jpeg_decoder.h"
+#include "imaging/reader_base.h"
+
+namespace {
+
+struct TCompressionName {
+    uint32_t Tag;
+    TCompressionKind Kind;
+};
+
+constexpr std::array CompressionNames = {
+    TCompressionName{1, ckNone},           TCompressionName{2, ckFaxHuffman},
+    TCompressionName{3, ckFaxGroup3},      TCompressionName{4, ckFaxGroup4},
+    TCompressionName{5, ckLZW},            TCompressionName{6, ckOldJPEG},
+    TCompressionName{7, ckJPEG},           TCompressionName{8, ckDeflate},
+    TCompressionName{32946, ckDeflate},    TCompressionName{32766, ckNeXT},
+    TCompressionName{32771, ckFaxHuffmanWord}, TCompressionName{32773, ckPackBits},
+    TCompressionName{32809, ckThunderscan}, TCompressionName{32895, ckIT8CTPAD},
+    TCompressionName{32896, ckIT8LW},      TCompressionName{32897, ckIT8MP},
+    TCompressionName{32898, ckIT8BL},      TCompressionName{32908, ckPixarFilm},
+    TCompressionName{32909, ckPixarLog},   TCompressionName{32947, ckKodakDCS},
+    TCompressionName{34661, ckJBIG},
+};
+
+std::unique_ptr<TDecoder> MakeDecoder(TCompressionKind kind, const TImageProperties& properties, uint32_t options,
+                                      int32_t rowWidth)
+{
+    const bool reversed = properties.Flags.Contains(flReversed);
+    switch (kind) {
+    case ckPackBits: return std::make_unique<TPackbitsRLEDecoder>();
+    case ckFaxGroup3: return std::make_unique<TCCITTFax3Decoder>(options, reversed, false, uint32_t(rowWidth));
+    case ckFaxHuffman:
+    case ckFaxHuffmanWord:
+        return std::make_unique<TCCITTMHDecoder>(options, reversed, kind == ckFaxHuffmanWord, uint32_t(rowWidth));
+    // Each block is a zlib stream of its own.
+    case ckDeflate: return std::make_unique<TLZ77Decoder>(Z_PARTIAL_FLUSH, true);
+    case ckLZW: return std::make_unique<TLZWDecoder>();
+    case ckJPEG: return std::make_unique<TTIFFJPEGDecoder>(properties);
+    case ckThunderscan: return std::make_unique<TThunderDecoder>(rowWidth);
+    default: DOzeriduZoDezazov::RaiseLoadError(SUnsupportedFeature, {SCompressionScheme, "TIF/TIFF"});
+    }
+}
+
+}  // namespace
+
+TCompressionKind CompressionKindOf(uint32_t compressionTag)
+{
+    for (const TCompressionName& name : CompressionNames)
+        if (name.Tag == compressionTag)
+            return name.Kind;
+    return ckUnknown;
+}
+
+TBlockDecoding MakeBlockDecoding(const TImageProperties& blockProperties, uint32_t options, int32_t rowWidth)
+{
+    const TCompressionKind kind = blockProperties.CompressionKind;
+    if (kind == ckNone)
+        return {};
+    return {MakeDecoder(kind, blockProperties, options, rowWidth), kind == ckDeflate || kind == ckLZW};
+}

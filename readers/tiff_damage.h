@@ -1,0 +1,24 @@
+#pragma once
+// The parts of an image that a damaged TIFF file could not give: they are
+// collected while reading, then painted white and reported with one warning,
+// so the file converts with what it holds instead of failing or showing
+// whatever the memory held.
+#include <vector>
+
+#include "platform/geometry.h"
+
+class TBitmap;
+
+class TDamagedAreas {
+public:
+    // An empty area only marks the file as damaged.
+    void Add(const TRect& area);
+    void MarkDamaged() { FDamaged = true; }
+    // Paints the areas white (an indexed bitmap becomes 24 bits first, since
+    // its palette need not hold white) and warns once, when damaged.
+    void Report(TBitmap& bitmap) const;
+
+private:
+    std::vector<TRect> FAreas;
+    bool FDamaged = false;
+};

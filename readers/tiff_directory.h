@@ -1,0 +1,72 @@
+#pragma once
+// The structure of a TIFF file: the bytes from where the file starts, in the
+// file's byte order, and one image file directory with its tags. Offsets and
+// counts come from the file, so every value is checked against its end: a
+// tag whose values lie outside the file counts as missing.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class TStream;
+
+class TTIFFFile {
+public:
+    // The file starts at Origin and runs to the end of the stream.
+    TTIFFFile(TStream& stream, uint64_t origin);
+
+    uint64_t Size() const { return FSize; }
+    bool BigEndian() const { return FBigEndian; }
+    void SetBigEndian(bool bigEndian) { FBigEndian = bigEndian; }
+    bool Holds(uint64_t offset, uint64_t count) const { return offset <= FSize && count <= FSize - offset; }
+
+    // Up to count bytes at offset: fewer where the file ends, none past it.
+    std::vector<uint8_t> ReadAt(uint64_t offset, uint64_t count) const;
+    // Reads into target up to count bytes at offset; answers the bytes read.
+    size_t ReadInto(uint64_t offset, uint8_t* target, size_t count) const;
+
+private:
+    TStream& FStream;
+    uint64_t FOrigin;
+    uint64_t FSize;
+    bool FBigEndian = false;
+};
+
+struct TTIFFEntry {
+    uint16_t Tag;
+    uint16_t Type;
+    uint32_t Count;
+    uint32_t Field;  // the value field as a number in the file's byte order
+    uint8_t FieldBytes[4];
+};
+
+class TTIFFDirectory {
+public:
+    // Reads the directory at Offset (entries that do not fit the file are
+    // left out) and answers the offset of the next one, 0 at the end of the
+    // chain. The file must outlive the directory's use.
+    uint32_t Read(const TTIFFFile& file, uint32_t offset);
+    // The offset of the directory after the one at Offset, without its entries.
+    static uint32_t NextOffset(const TTIFFFile& file, uint32_t offset);
+
+    const TTIFFEntry* FindTag(uint16_t tag) const;
+    // The single value of a tag: its low byte, 16 or 32 bits by type; with
+    // another count the raw value field; Default for a missing tag or a
+    // single value of another type.
+    uint32_t TagValue(uint16_t tag, uint32_t defaultValue) const;
+    // The raw value field and the count; count 0 for a missing tag.
+    uint32_t TagValueAndCount(uint16_t tag, uint32_t& count) const;
+    // A single number or fraction; a zero denominator gives 0.
+    float TagRational(uint16_t tag, float defaultValue) const;
+    std::vector<uint32_t> TagArray(uint16_t tag) const;
+    // One byte per value, the value's low byte.
+    std::vector<uint8_t> TagBytes(uint16_t tag) const;
+    std::vector<float> TagFloatArray(uint16_t tag) const;
+
+private:
+    // The value bytes of an entry, from its field or from the file.
+    std::vector<uint8_t> Values(const TTIFFEntry& entry) const;
+    std::optional<double> Number(const TTIFFEntry& entry, const std::vector<uint8_t>& values, uint32_t index) const;
+
+    const TTIFFFile* FFile = nullptr;
+    std::vector<TTIFFEntry> FEntries;
+};

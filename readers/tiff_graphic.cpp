@@ -1,0 +1,437 @@
+#include "readers/tiff_graphic.h"
+
+#include <algorithm>
+#include <array>
+#include <set>
+
+#include "platform/endian_bytes.h"
+#include "platform/streams.h"
+#include "readers/tiff_blocks.h"
+#include "readers/tiff_compression.h"
+#include "readers/tiff_damage.h"
+
+ZV_DEFINE_GRAPHIC_CLASS(TTIFFGraphic, DOzeriduZoDezazov, &TTIFFGraphic::ProbeStream)
+
+namespace {
+
+constexpr const char* FormatName = "TIF/TIFF";
+constexpr uint16_t TIFFVersion = 42;
+constexpr uint32_t ColorMapLimit = 768;  // three planes of 256 16-bit values
+// No TIFF compression packs more than this many bytes of pixels into one
+// byte of file: a header that claims more would only make the reader
+// allocate a picture the file cannot fill.
+constexpr uint64_t MaxCompressionRatio = 8192;
+// The largest decoded tile: tiles are meant to be small.
+constexpr uint64_t MaxTileBytes = uint64_t{64} << 20;
+
+enum TTag : uint16_t {
+    tagImageWidth = 256,
+    tagImageLength = 257,
+    tagBitsPerSample = 258,
+    tagCompression = 259,
+    tagPhotometric = 262,
+    tagFillOrder = 266,
+    tagStripOffsets = 273,
+    tagSamplesPerPixel = 277,
+    tagRowsPerStrip = 278,
+    tagStripByteCounts = 279,
+    tagXResolution = 282,
+    tagYResolution = 283,
+    tagPlanarConfiguration = 284,
+    tagT4Options = 292,
+    tagResolutionUnit = 296,
+    tagPredictor = 317,
+    tagColorMap = 320,
+    tagTileWidth = 322,
+    tagTileLength = 323,
+    tagTileOffsets = 324,
+    tagTileByteCounts = 325,
+    tagExtraSamples = 338,
+    tagJPEGTables = 347,
+    tagYCbCrCoefficients = 529,
+    tagYCbCrSubSampling = 530,
+};
+
+[[noreturn]] void RaiseInvalidFormat()
+{
+    DOzeriduZoDezazov::RaiseLoadError(SInvalidImageFormat, {FormatName});
+}
+
+struct TPhotometric {
+    TColorModel Model;
+    bool MinIsWhite;
+};
+
+TPhotometric PhotometricOf(uint32_t value, uint8_t sampleCount)
+{
+    switch (value) {
+    case 0: return {clrGray, true};
+    case 1: return {clrGray, false};
+    case 2: return {sampleCount >= 4 ? clrRGBA : clrRGB, false};
+    case 3: return {clrIndexed, false};
+    case 5: return {clrCMYK, false};
+    case 6: return {clrYCbCr, false};
+    case 8: return {clrCIELab, false};
+    default: return {clrUnknown, false};
+    }
+}
+
+TColorModel TargetModelFor(TColorModel source)
+{
+    switch (source) {
+    case clrIndexed:
+    case clrGrayAlpha: return clrIndexed;
+    case clrRGB: return clrBGR;
+    case clrRGBA: return clrBGRA;
+    case clrCMY:
+    case clrCMYK:
+    case clrCIELab:
+    case clrYCbCr: return clrBGR;
+    default: return source;
+    }
+}
+
+// The bitmap holds 1, 4 or 8 bits of a gray or palette pixel: 2-bit samples
+// are widened to the 4-bit format, 16-bit ones reduced to 8 bits.
+uint8_t TargetBitsFor(uint8_t sourceBits)
+{
+    if (sourceBits == 16)
+        return 8;
+    return sourceBits == 2 ? 4 : sourceBits;
+}
+
+TAlphaKind AlphaKindOf(const std::vector<uint32_t>& extraSamples)
+{
+    if (extraSamples.empty())
+        return TAlphaKind::None;
+    switch (extraSamples[0]) {
+    case 1: return TAlphaKind::Associated;
+    case 2: return TAlphaKind::Unassociated;
+    default: return TAlphaKind::None;
+    }
+}
+
+}  // namespace
+
+TTIFFGraphic::TTIFFGraphic() = default;
+TTIFFGraphic::~TTIFFGraphic() = default;
+
+bool TTIFFGraphic::ProbeStream(TStream& stream)
+{
+    const int64_t remaining = stream.Remaining();
+    if (remaining <= 8)
+        return false;
+    const int64_t start = stream.Position();
+    uint8_t header[8] = {};
+    const size_t read = stream.Read(header, sizeof header);
+    stream.SetPosition(start);
+    TEndianBytes bytes(header, read);
+    return bytes.ReadByteOrder() && bytes.Read16(2) == TIFFVersion && bytes.Read32(4) < uint64_t(remaining);
+}
+
+bool TTIFFGraphic::ReadHeader(TStream& stream, uint32_t imageIndex)
+{
+    DOzeriduZoDezazov::ReadHeader(stream, imageIndex);
+    FFile = std::make_unique<TTIFFFile>(stream, StreamOrigin);
+    const std::vector<uint8_t> header = FFile->ReadAt(0, 8);
+    TEndianBytes bytes(header.data(), header.size());
+    if (!bytes.ReadByteOrder())
+        return false;
+    FFile->SetBigEndian(bytes.BigEndian());
+    if (bytes.BigEndian())
+        Props.Flags.Include(flBigEndian);
+    Props.FormatVersion = bytes.Read16(2).value_or(0);
+    Props.FirstDirOffset = bytes.Read32(4).value_or(0);
+    if (Props.FormatVersion != TIFFVersion)
+        return false;
+
+    // A chain that comes back to a directory it passed ends the walk.
+    std::set<uint32_t> visited = {Props.FirstDirOffset};
+    uint32_t offset = Props.FirstDirOffset;
+    for (; imageIndex > 0; --imageIndex) {
+        offset = TTIFFDirectory::NextOffset(*FFile, offset);
+        if (offset == 0 || !visited.insert(offset).second)
+            return false;
+    }
+    FDirectory.Read(*FFile, offset);
+    DescribeImage();
+    return Props.PixelWidth > 0 && Props.PixelHeight > 0;
+}
+
+void TTIFFGraphic::DescribeImage()
+{
+    const TTIFFDirectory& d = FDirectory;
+    const auto dimension = [&](uint16_t tag) { return int32_t(std::min<uint32_t>(d.TagValue(tag, 0), INT32_MAX)); };
+    Props.PixelWidth = dimension(tagImageWidth);
+    Props.PixelHeight = dimension(tagImageLength);
+    Props.StripRowCounts = d.TagArray(tagRowsPerStrip);
+    if (Props.StripRowCounts.empty() || Props.StripRowCounts[0] == 0xFFFFFFFF)
+        Props.StripRowCounts = {uint32_t(Props.PixelHeight)};
+    Props.SampleCount = uint8_t(d.TagValue(tagSamplesPerPixel, 1));
+    const std::vector<uint32_t> bits = d.TagArray(tagBitsPerSample);
+    Props.SampleBits = uint8_t(bits.empty() ? 1 : bits[0]);
+    Props.TileCols = d.TagValue(tagTileWidth, 0);
+    Props.TileRows = d.TagValue(tagTileLength, 0);
+    if (Props.TileCols != 0 && Props.TileRows != 0)
+        Props.Flags.Include(flTiled);
+    const std::vector<uint32_t> extraSamples = d.TagArray(tagExtraSamples);
+    Props.HasAlphaChannel =
+        !extraSamples.empty() && std::all_of(extraSamples.begin(), extraSamples.end(), [](uint32_t v) { return v <= 2; });
+    FAlpha = Props.HasAlphaChannel ? AlphaKindOf(extraSamples) : TAlphaKind::None;
+    Props.PixelBits = uint8_t(Props.SampleBits * Props.SampleCount);
+    Props.CompressionKind = CompressionKindOf(d.TagValue(tagCompression, 0));
+
+    const TPhotometric photometric = PhotometricOf(d.TagValue(tagPhotometric, 0), Props.SampleCount);
+    Props.ColorModel = photometric.Model;
+    if (photometric.MinIsWhite)
+        Props.Flags.Include(flMinIsWhite);
+    if (Props.ColorModel == clrYCbCr) {
+        Props.ChromaSubsampling = d.TagBytes(tagYCbCrSubSampling);
+        if (Props.ChromaSubsampling.size() < 2)
+            Props.ChromaSubsampling = {2, 2};
+    }
+    Props.JpegColourMode = 0;
+    Props.JpegTableMode = 3;
+    Props.PlaneLayout = d.TagValue(tagPlanarConfiguration, 0);
+
+    Props.XDensity = d.TagRational(tagXResolution, 0);
+    Props.YDensity = d.TagRational(tagYResolution, 0);
+    if (d.TagValue(tagResolutionUnit, 2) == 3) {
+        Props.XDensity *= 2.54f;
+        Props.YDensity *= 2.54f;
+    }
+    Props.PredictorKind = d.TagValue(tagPredictor, 0);
+    if (d.TagValue(tagFillOrder, 1) == 2)
+        Props.Flags.Include(flReversed);
+}
+
+void TTIFFGraphic::LoadFromStream(TStream& stream)
+{
+    BeginLoad(stream);
+    SourceStream = &stream;
+    if (!ReadHeader(stream, 0))
+        RaiseInvalidFormat();
+    ProgressArea = {0, 0, 0, 1};
+    NotifyStarting(SPreparing);
+    try {
+        LoadPixels();
+    } catch (...) {
+        NotifyEnding();
+        throw;
+    }
+    NotifyEnding();
+}
+
+bool TTIFFGraphic::SeparatePlanes() const
+{
+    return Props.PlaneLayout == 2 && Props.SampleCount > 1;
+}
+
+// Gray with an alpha sample is laid over white before the colour manager
+// sees it, which then converts plain gray.
+void TTIFFGraphic::SetUpColorManager()
+{
+    TColorManager& manager = ColorMgr();
+    manager.SourceFlags = Props.Flags.Contains(flBigEndian) ? TConvertFlags{cvSwapBytes} : TConvertFlags{};
+    manager.SetSourceSampleBits(Props.SampleBits);
+    manager.SetTargetSampleBits(TargetBitsFor(Props.SampleBits));
+    const bool jpeg = Props.CompressionKind == ckJPEG || Props.CompressionKind == ckOldJPEG;
+    TColorModel source = jpeg ? clrBGR : Props.ColorModel;
+    if (source == clrIndexed && Props.HasAlphaChannel)
+        source = clrGrayAlpha;
+    const bool grayOverWhite = source == clrGray && FAlpha != TAlphaKind::None && Props.SampleCount == 2 &&
+                               Props.SampleBits == 8;
+    FGrayRow.assign(grayOverWhite ? size_t(Props.PixelWidth) : 0, 0);
+    manager.SetSourceModel(source);
+    manager.SetTargetModel(TargetModelFor(source));
+    const uint8_t samples = grayOverWhite ? 1 : Props.SampleCount;
+    manager.SetSourceSampleCount(samples);
+    manager.SetTargetSampleCount(source == clrCMYK ? 3 : samples);
+    if (source == clrCIELab)
+        manager.SourceFlags.Include(cvLabLightnessByte);
+    SetPixelFormat(source == clrGrayAlpha ? pf8bit : manager.PixelFormatFor(1));
+}
+
+void TTIFFGraphic::SetUpPalette()
+{
+    TColorManager& manager = ColorMgr();
+    const TColorModel target = manager.TargetModel();
+    if (target == clrIndexed) {
+        uint32_t count = 0;
+        FDirectory.TagValueAndCount(tagColorMap, count);
+        if (count > ColorMapLimit)
+            RaiseInvalidFormat();
+        const std::vector<uint32_t> values = FDirectory.TagArray(tagColorMap);
+        if (values.size() < 3)
+            return;
+        std::array<uint16_t, ColorMapLimit> colorMap{};
+        std::copy(values.begin(), values.end(), colorMap.begin());
+        const size_t entries = values.size() / 3;
+        // The values are already in host order: the manager must not swap them.
+        const TConvertFlags flags = manager.SourceFlags;
+        manager.SourceFlags.Exclude(cvSwapBytes);
+        SetPalette(manager.MakeColourPalette({colorMap.data(), colorMap.data() + entries, colorMap.data() + 2 * entries},
+                                             6, uint32_t(entries), false));
+        manager.SourceFlags = flags;
+    } else if (target == clrGray || target == clrGrayAlpha) {
+        SetPalette(manager.MakeGrayPalette(Props.Flags.Contains(flMinIsWhite)));
+    } else if (manager.SourceModel() == clrYCbCr) {
+        std::vector<float> luma = FDirectory.TagFloatArray(tagYCbCrCoefficients);
+        if (luma.size() < 3)
+            luma = {0.299f, 0.587f, 0.114f};
+        manager.SetYCbCrValues({luma[0], luma[1], luma[2]}, Props.ChromaSubsampling[0], Props.ChromaSubsampling[1]);
+    }
+}
+
+TBlockLayout TTIFFGraphic::Layout() const
+{
+    const uint32_t planes = SeparatePlanes() ? Props.SampleCount : 1;
+    if (!Props.Flags.Contains(flTiled))
+        return TBlockLayout::Strips(Props.PixelWidth, Props.PixelHeight, Props.StripRowCounts, planes);
+    // Tile sides are multiples of 16; that also bounds the number of tiles.
+    const uint64_t tileBits = uint64_t{Props.TileCols} * Props.TileRows * Props.SampleBits * Props.SampleCount;
+    if (Props.TileCols % 16 != 0 || Props.TileRows % 16 != 0 || tileBits / 8 > MaxTileBytes)
+        RaiseInvalidFormat();
+    return TBlockLayout::Tiles(Props.PixelWidth, Props.PixelHeight, Props.TileCols, Props.TileRows, planes);
+}
+
+uint32_t TTIFFGraphic::PlaneLineBytes(const TBlockLayout& layout) const
+{
+    const uint64_t bitsPerPixel = uint64_t{Props.SampleBits} * (SeparatePlanes() ? 1 : Props.SampleCount);
+    return uint32_t((bitsPerPixel * layout.DecodedWidth() + 7) / 8);
+}
+
+void TTIFFGraphic::LoadPixels()
+{
+    const bool tiled = Props.Flags.Contains(flTiled);
+    FBlockOffsets = FDirectory.TagArray(tiled ? tagTileOffsets : tagStripOffsets);
+    FBlockByteCounts = FDirectory.TagArray(tiled ? tagTileByteCounts : tagStripByteCounts);
+    SetUpColorManager();
+    const uint64_t bitmapBytes =
+        uint64_t(Props.PixelWidth) * uint64_t(Props.PixelHeight) * uint64_t(BitsPerPixel(PixelFormat())) / 8;
+    CheckImageFits(FFile->Size(), bitmapBytes / MaxCompressionRatio, Props.PixelWidth, Props.PixelHeight, FormatName);
+    SetSize(Props.PixelWidth, Props.PixelHeight);
+    ProgressArea.Right = Props.PixelWidth;
+    SetUpPalette();
+
+    const TBlockLayout layout = Layout();
+    FBlockProps = Props;
+    FBlockProps.PixelWidth = int32_t(layout.DecodedWidth());
+    FBlockProps.PixelHeight = tiled ? int32_t(Props.TileRows) : Props.PixelHeight;
+    FBlockProps.PlaneLayout = SeparatePlanes() ? 2 : 1;
+    FBlockProps.LineBytes = PlaneLineBytes(layout);
+    if (Props.CompressionKind == ckJPEG)
+        FBlockProps.JpegTableData = FDirectory.TagBytes(tagJPEGTables);
+    TBlockDecoding decoding =
+        MakeBlockDecoding(FBlockProps, FDirectory.TagValue(tagT4Options, 0), int32_t(layout.DecodedWidth()));
+
+    TDamagedAreas damage;
+    if (decoding.Decoder)
+        decoding.Decoder->BeginDecode();
+    NotifyEnding();
+    NotifyStarting(STransfering);
+    try {
+        ReadBlocks(layout, decoding, damage);
+    } catch (...) {
+        if (decoding.Decoder)
+            try {
+                decoding.Decoder->EndDecode();
+            } catch (...) {
+            }
+        throw;
+    }
+    if (decoding.Decoder)
+        decoding.Decoder->EndDecode();
+    damage.Report(*this);
+}
+
+void TTIFFGraphic::PrepareBlockProperties(const TBlockLayout& layout, uint32_t block)
+{
+    FBlockProps.RowCursor = layout.Tiled() ? 0 : uint32_t(layout.Area(block).Top);
+    FBlockProps.StripRowCounts = {layout.NominalRows(block)};
+}
+
+void TTIFFGraphic::ReadBlocks(const TBlockLayout& layout, TBlockDecoding& decoding, TDamagedAreas& damage)
+{
+    const uint32_t lineBytes = PlaneLineBytes(layout);
+    std::vector<std::vector<uint8_t>> planes(layout.Planes());
+    for (uint32_t block = 0; block < layout.BlocksPerPlane(); ++block) {
+        PrepareBlockProperties(layout, block);
+        const TRect& area = layout.Area(block);
+        const uint32_t rows = layout.DecodedRows(block);
+        uint32_t goodRows = rows;
+        for (uint32_t plane = 0; plane < layout.Planes(); ++plane) {
+            planes[plane].assign(size_t{rows} * lineBytes, 0);
+            const uint32_t dataIndex = block + plane * layout.BlocksPerPlane();
+            const TBlockData data = DecodeBlock(dataIndex, decoding, planes[plane], lineBytes);
+            goodRows = std::min(goodRows, data.Rows);
+            if (data.Damaged)
+                damage.MarkDamaged();
+        }
+        const uint32_t shownRows = std::min<uint32_t>(goodRows, uint32_t(area.Height()));
+        ConvertRows(layout, block, planes, shownRows);
+        damage.Add({area.Left, area.Top + int(shownRows), area.Right, area.Bottom});
+        if (area.Right == Props.PixelWidth)
+            for (int y = area.Top; y < area.Bottom; ++y)
+                NotifyRowDone(y + 1, Props.PixelHeight);
+    }
+}
+
+TTIFFGraphic::TBlockData TTIFFGraphic::DecodeBlock(uint32_t dataIndex, TBlockDecoding& decoding,
+                                                   std::vector<uint8_t>& target, uint32_t lineBytes)
+{
+    if (dataIndex >= FBlockOffsets.size() || lineBytes == 0)
+        return {0, true};
+    const uint32_t offset = FBlockOffsets[dataIndex];
+    if (!decoding.Decoder) {
+        const size_t read = FFile->ReadInto(offset, target.data(), target.size());
+        return {uint32_t(read / lineBytes), read < target.size()};
+    }
+    const uint32_t packedSize = dataIndex < FBlockByteCounts.size() ? FBlockByteCounts[dataIndex] : 0;
+    const std::vector<uint8_t> packed = FFile->ReadAt(offset, packedSize);
+    const uint8_t* source = packed.data();
+    uint8_t* dest = target.data();
+    decoding.Decoder->DecodeBlock(source, dest, int32_t(std::min<size_t>(packed.size(), INT32_MAX)),
+                                  int32_t(std::min<size_t>(target.size(), INT32_MAX)));
+    const bool cut = packed.size() < packedSize;
+    if (!decoding.ReportsOutput)
+        return {uint32_t(target.size() / lineBytes), cut};
+    const size_t written = size_t(dest - target.data());
+    return {uint32_t(written / lineBytes), cut || written < target.size()};
+}
+
+void TTIFFGraphic::ConvertRows(const TBlockLayout& layout, uint32_t block, std::vector<std::vector<uint8_t>>& planes,
+                               uint32_t rows)
+{
+    const TRect& area = layout.Area(block);
+    const uint32_t lineBytes = PlaneLineBytes(layout);
+    const bool predictor = Props.CompressionKind != ckNone && Props.PredictorKind == 2;
+    const uint32_t samplesPerPlanePixel = SeparatePlanes() ? 1 : Props.SampleCount;
+    std::vector<const void*> rowStarts(planes.size());
+    for (uint32_t row = 0; row < rows; ++row) {
+        for (size_t plane = 0; plane < planes.size(); ++plane) {
+            uint8_t* start = planes[plane].data() + size_t{row} * lineBytes;
+            if (predictor)
+                UndoHorizontalPredictor(start, layout.DecodedWidth(), samplesPerPlanePixel, Props.SampleBits,
+                                        Props.Flags.Contains(flBigEndian));
+            rowStarts[plane] = start;
+        }
+        ConvertRow(rowStarts, area.Top + int(row), area.Left, uint32_t(area.Width()));
+    }
+}
+
+void TTIFFGraphic::ConvertRow(const std::vector<const void*>& planes, int y, int left, uint32_t count)
+{
+    uint8_t* target = ScanLine(y) + size_t(left) * size_t(BitsPerPixel(PixelFormat())) / 8;
+    if (!FGrayRow.empty()) {
+        const bool separate = planes.size() > 1;
+        const auto* gray = static_cast<const uint8_t*>(planes[0]);
+        const auto* alpha = separate ? static_cast<const uint8_t*>(planes[1]) : gray + 1;
+        LayGrayOverWhite(gray, alpha, separate ? 1 : 2, count, FAlpha, FGrayRow.data());
+        ColorMgr().ConvertScanline(TSourcePlanes{FGrayRow.data()}, target, count, 0xFF);
+        return;
+    }
+    ColorMgr().ConvertScanline(TSourcePlanes(planes.data(), planes.size()), target, count, 0xFF);
+    if (PixelFormat() == pf32bit)
+        LayBGRAOverWhite(target, count, FAlpha);
+}

@@ -1,0 +1,58 @@
+#pragma once
+// Tagged Image File Format: the first image of the file, in strips or tiles,
+// interleaved or in separate planes, uncompressed or in any compression the
+// codecs decode.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "imaging/reader_base.h"
+#include "readers/tiff_directory.h"
+#include "readers/tiff_rows.h"
+
+class TBlockLayout;
+class TDamagedAreas;
+struct TBlockDecoding;
+
+class TTIFFGraphic : public DOzeriduZoDezazov {
+    ZV_GRAPHIC_CLASS();
+
+public:
+    TTIFFGraphic();
+    ~TTIFFGraphic() override;
+
+    static bool ProbeStream(TStream& stream);
+    bool ReadHeader(TStream& stream, uint32_t imageIndex) override;
+    void LoadFromStream(TStream& stream) override;
+    void SaveToStream(TStream&) override {}
+
+private:
+    // Fills Props from the directory read last.
+    void DescribeImage();
+    void SetUpColorManager();
+    void SetUpPalette();
+    void LoadPixels();
+    TBlockLayout Layout() const;
+    void PrepareBlockProperties(const TBlockLayout& layout, uint32_t block);
+    void ReadBlocks(const TBlockLayout& layout, TBlockDecoding& decoding, TDamagedAreas& damage);
+    struct TBlockData {
+        uint32_t Rows;  // whole rows the data gave
+        bool Damaged;   // the data was missing, cut or ended early
+    };
+    // Decodes the data of block DataIndex into Target, rows LineBytes apart.
+    TBlockData DecodeBlock(uint32_t dataIndex, TBlockDecoding& decoding, std::vector<uint8_t>& target,
+                           uint32_t lineBytes);
+    void ConvertRows(const TBlockLayout& layout, uint32_t block, std::vector<std::vector<uint8_t>>& planes,
+                     uint32_t rows);
+    void ConvertRow(const std::vector<const void*>& planes, int y, int left, uint32_t count);
+    uint32_t PlaneLineBytes(const TBlockLayout& layout) const;
+    bool SeparatePlanes() const;
+
+    std::unique_ptr<TTIFFFile> FFile;
+    TTIFFDirectory FDirectory;
+    TImageProperties FBlockProps;  // one block's description, as the JPEG decoder reads it
+    std::vector<uint32_t> FBlockOffsets;
+    std::vector<uint32_t> FBlockByteCounts;
+    TAlphaKind FAlpha = TAlphaKind::None;
+    std::vector<uint8_t> FGrayRow;  // gray and alpha laid over white, one row
+};
