@@ -124,13 +124,16 @@ void TTIFFJPEGDecoder::ReadRows(uint8_t* dest, size_t rows)
     const size_t lineBytes = FProperties.LineBytes;
     FRow.resize(size_t(info.output_width) * size_t(info.output_components));
     JSAMPROW row = FRow.data();
-    for (size_t read = 0; read < rows; ++read) {
+    for (size_t read = 0; read < rows && info.output_scanline < info.output_height; ++read) {
         if (library.Run([&] { return jpeg_read_scanlines(&info, &row, 1); }) == 0)
-            break;  // the strip holds fewer rows than the buffer
+            break;
         std::memcpy(dest + read * lineBytes, FRow.data(), std::min(lineBytes, FRow.size()));
     }
-    // With fewer rows wanted than the strip holds, the library would call it
-    // an error to finish; the next strip's abort tidies up instead.
+    // Rows beyond the buffer are read and dropped, so that every strip ends
+    // with the library's finish and its end-of-strip checks.
+    while (info.output_scanline < info.output_height)
+        if (library.Run([&] { return jpeg_read_scanlines(&info, &row, 1); }) == 0)
+            break;
     if (info.output_scanline == info.output_height)
         library.Run([&] { jpeg_finish_decompress(&info); });
 }
