@@ -293,11 +293,11 @@ void TColorManager::SetGammaValues(float imageGamma, float screenGamma)
     FImageGamma = imageGamma > 0 ? imageGamma : 1.0f;
     FScreenGamma = screenGamma > 0 ? screenGamma : 2.2f;
     const float exponent = 1.0f / (FImageGamma * FScreenGamma);
-    const int inputMax = FSourceBits >= 8 ? 255 : std::min((1 << FTargetBits) - 1, 255);
-    const int outputMax = FTargetBits >= 8 ? 255 : (1 << FTargetBits) - 1;
-    for (int i = 0; i <= inputMax; ++i)
+    // The table maps 8-bit levels to 8-bit levels at every depth: palettes
+    // look up the 8-bit level of each entry, and samples reach it as 8 bits.
+    for (int i = 0; i <= 255; ++i)
         FGammaTable[static_cast<size_t>(i)] = static_cast<uint8_t>(
-            RoundEven(std::pow(static_cast<long double>(i) / inputMax, static_cast<long double>(exponent)) * outputMax));
+            RoundEven(std::pow(static_cast<long double>(i) / 255, static_cast<long double>(exponent)) * 255));
 }
 
 void TColorManager::SetYCbCrValues(std::initializer_list<float> coefficients, uint8_t horizontal, uint8_t vertical)

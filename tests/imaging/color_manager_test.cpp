@@ -195,6 +195,27 @@ TEST(ColorManagerGamma, TablesFollowTheExponent)
     EXPECT_FLOAT_EQ(manager.ScreenGamma(), 2.2f);
 }
 
+// Gray palettes below 8 bits look up the 8-bit level of each entry, so the
+// table must cover all 256 levels whatever the depths.
+TEST(ColorManagerGamma, GrayPalettesBelowEightBitsKeepTheirLevels)
+{
+    for (const uint8_t bits : {1, 2, 4}) {
+        SCOPED_TRACE(int{bits});
+        TColorManager manager;
+        manager.SetSourceSampleBits(bits);
+        manager.SetTargetSampleBits(bits == 2 ? 4 : bits);
+        manager.SetTargetSampleCount(1);
+        manager.SetGammaValues(1 / 2.2f, 2.2f);
+        manager.TargetFlags.Include(cvGamma);
+        const TPalette palette = manager.MakeGrayPalette(false);
+        const int step = 255 / static_cast<int>(palette.size() - 1);
+        for (size_t k = 0; k < palette.size(); ++k)
+            ASSERT_EQ(palette[k].Red, k * step) << k;
+        manager.SetGammaValues(1.0f, 2.2f);
+        EXPECT_EQ(manager.MakeGrayPalette(false)[1].Red, manager.GammaTable()[step]);
+    }
+}
+
 TEST(ColorManagerYCbCr, TablesUseTheLumaCoefficients)
 {
     TColorManager manager;
