@@ -6,6 +6,7 @@
 #include "platform/bitmap.h"
 #include "platform/icon.h"
 #include "platform/metafile.h"
+#include "readers/png_graphic.h"
 #include "readers/ppm_graphic.h"
 #include "writers/jpeg_image.h"
 
@@ -35,6 +36,7 @@ constexpr std::array StartupRegistrations = {
     TRegistration{"ppm", "Portable map images", "Portable pixel map images", 8, &TPPMGraphic::StaticClass},
     TRegistration{"pgm", "", "Portable gray map images", 8, &TPPMGraphic::StaticClass},
     TRegistration{"pbm", "", "Portable bitmap images", 8, &TPPMGraphic::StaticClass},
+    TRegistration{"png", "Portable network graphic images", "", 8, &TPNGGraphic::StaticClass},
 };
 
 // Classes withdrawn with all their extensions at shutdown, in this order.
@@ -60,5 +62,6 @@ void FinalizeFormatList()
         GlobalFormatList->UnregisterExtension("", readerClass());
     GlobalFormatList->UnregisterExtension("rle", TBitmap::StaticClass());
     GlobalFormatList->UnregisterExtension("dib", TBitmap::StaticClass());
+    GlobalFormatList->UnregisterExtension("", TPNGGraphic::StaticClass());
     GlobalFormatList.reset();
 }

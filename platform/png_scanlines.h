@@ -1,28 +1,60 @@
 #pragma once
-// Rebuilds the pixels of a PNG (as icons embed them) from its inflated image
-// data: undoes the row filters, places the seven Adam7 passes and turns every
-// sample into blue, green, red and coverage.
-#include <array>
+// The rows of a PNG image, shared by the PNG reader and the icon loader: the
+// seven Adam7 passes (or the whole image as one pass), the five row filters,
+// and the walk that inflates, unfilters and delivers every row of every pass.
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <functional>
+#include <span>
 
-#include "platform/png_image_decoder.h"
+#include "platform/png_chunks.h"
+#include "platform/png_image_data.h"
 
-struct TPngColours {
-    // The PLTE entries, with the alpha of the tRNS chunk.
-    std::vector<TBGRA> Palette;
-    // The tRNS colour of gray (Key[0]) and RGB images, as stored: pixels of
-    // exactly this value are transparent.
-    bool HasKey = false;
-    std::array<uint16_t, 3> Key{};
+struct TPngPass {
+    int XStart;
+    int YStart;
+    int XStep;
+    int YStep;
+    // The pixels of the pass within every eight of a row, bit 7 first.
+    uint8_t Mask;
 };
 
-// Bytes of inflated data the header implies, the filter byte of each row
-// included.
-size_t PngImageDataSize(const TPngHeader& header);
+std::span<const TPngPass> PngPasses(bool interlaced);
+// Pixels of a pass across and down; small images leave some passes empty.
+int PassWidth(const TPngPass& pass, int imageWidth);
+int PassHeight(const TPngPass& pass, int imageHeight);
 
-// Data holds exactly PngImageDataSize bytes and is unfiltered in place.
-// Raises EInvalidGraphic for an unknown filter or a palette index beyond the
-// palette.
-std::vector<TBGRA> ReconstructPngPixels(const TPngHeader& header, const TPngColours& colours,
-                                        std::vector<uint8_t>& data);
+// Bytes of the samples of a row of Pixels pixels (no filter byte).
+size_t PngRowBytes(const TPngHeader& header, int pixels);
+
+// Sample Index of a row, counting every channel of every pixel, as stored.
+unsigned PngSample(const uint8_t* row, size_t index, int depth);
+
+// Undoes filter type Filter in place. Prior is the unfiltered row above
+// (zeros for the first row of a pass); Distance is the bytes of one pixel, at
+// least 1. Raises a Filter fault for a type beyond Paeth.
+void UnfilterPngRow(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t length, size_t distance);
+
+struct TPngRow {
+    const TPngPass& Pass;
+    int PassRow;
+    int Y;
+    // Pixels samples of the pass, as stored in the file.
+    const uint8_t* Samples;
+    int Pixels;
+};
+
+// Where the image data stopped: Complete, or the first pass row not
+// delivered.
+struct TPngRowsRead {
+    bool Complete = true;
+    size_t Pass = 0;
+    int PassRow = 0;
+
+    // Whether any pixel of image row Y arrived.
+    bool RowTouched(bool interlaced, int y, int imageWidth) const;
+};
+
+// Delivers every row of every pass in file order.
+TPngRowsRead ReadPngRows(const TPngHeader& header, TPngImageData& data,
+                         const std::function<void(const TPngRow&)>& deliver);

@@ -237,6 +237,14 @@ TEST(PngFiltersTest, UndoesAllFiveFiltersWhetherTheDataIsInOneChunkOrMany)
     }
 }
 
+// Image data the image does not need is ignored, however long.
+TEST(PngImageDataTest, DataBeyondTheImageIsIgnored)
+{
+    const TBytes longer = {0, 1, 2, 0, 3, 4, 0, 9, 9, 9, 9, 9};
+    const TPngImage image = DecodePngImage(Png({Ihdr(2, 2, 8, 0), Idat(longer), Idat({1, 2}), kIend}));
+    EXPECT_EQ(image.Pixels, (std::vector<TBGRA>{{1, 1, 1, 255}, {2, 2, 2, 255}, {3, 3, 3, 255}, {4, 4, 4, 255}}));
+}
+
 // One row of pixels with a tRNS colour; a pixel is transparent only where every
 // stored value, all 16 bits of it, equals the key.
 struct TKeyCase {
@@ -344,12 +352,25 @@ INSTANTIATE_TEST_SUITE_P(
         TCorruptPng{"RgbDepth4", [] { return Png({Ihdr(2, 2, 4, 2), kIend}); }, "bit depth 4"},
         TCorruptPng{"ColourType5", [] { return Png({Ihdr(2, 2, 8, 5), kIend}); }, "colour type 5"},
         TCorruptPng{"InterlaceMethod2", [] { return Png({Ihdr(2, 2, 8, 0, 2), kIend}); }, "interlace"},
-        TCorruptPng{"ChunkLengthPastTheEnd", [] { return Changed(GrayPng(kGrayRows), 33, 0x7F); }, "past the end"},
+        // Byte 33 starts the length of the chunk after IHDR.
+        TCorruptPng{"ChunkLengthAboveTheLimit", [] { return Changed(GrayPng(kGrayRows), 33, 0x80); },
+                    "longer than PNG allows"},
+        TCorruptPng{"PaletteLengthPastTheEnd", [] { return Changed(PalettePng({1, 2, 3}), 33, 0x7F); },
+                    "runs past the end"},
+        TCorruptPng{"AncillaryLengthPastTheEnd",
+                    [] { return Changed(Png({Ihdr(2, 2, 8, 0), Chunk("tEXt", {'a', 0}), kIend}), 33, 0x7F); },
+                    "before the IEND"},
         TCorruptPng{"TruncatedImageData", [] { return CutTo(GrayPng(kGrayRows), kIdatDataStart + 4); },
-                    "past the end"},
+                    "incomplete"},
         TCorruptPng{"NoEndChunk", [] { return Png({Ihdr(2, 2, 8, 0), Idat(kGrayRows)}); }, "before the IEND"},
-        TCorruptPng{"TooLittleData", [] { return GrayPng(CutTo(kGrayRows, 5)); }, "incomplete"},
-        TCorruptPng{"TooMuchData", [] { return GrayPng({0, 1, 2, 0, 3, 4, 0}); }, "more image data"},
+        TCorruptPng{"TooLittleData", [] { return GrayPng(CutTo(kGrayRows, 5)); }, "ends before the image"},
+        TCorruptPng{"BytesAfterTheStream",
+                    [] {
+                        TBytes compressed = Deflate(kGrayRows);
+                        compressed.push_back(0);
+                        return Png({Ihdr(2, 2, 8, 0), Chunk("IDAT", compressed), kIend});
+                    },
+                    "bytes follow"},
         TCorruptPng{"NotDeflate", [] { return Png({Ihdr(2, 2, 8, 0), Chunk("IDAT", {1, 2, 3, 4}), kIend}); },
                     "corrupt"},
         TCorruptPng{"UnknownFilter", [] { return GrayPng({0, 1, 2, 5, 3, 4}); }, "filter 5"},

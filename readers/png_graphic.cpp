@@ -1,0 +1,248 @@
+#include "readers/png_graphic.h"
+
+#include <limits>
+#include <vector>
+
+#include "platform/png_image_data.h"
+#include "platform/streams.h"
+#include "platform/warning.h"
+#include "readers/png_colour_setup.h"
+#include "readers/png_white_backdrop.h"
+
+ZV_DEFINE_GRAPHIC_CLASS(TPNGGraphic, DOzeriduZoDezazov, &TPNGGraphic::ProbeStream)
+
+namespace {
+
+constexpr const char* FormatName = "PNG";
+constexpr const char* SImageDataEndsEarly =
+    "The image data of the PNG file ends early; the rows it does not reach are white.";
+constexpr const char* SNoEndChunk = "The PNG file ends without its end chunk.";
+// Deflate packs at most 1032 bytes into one: a file cannot hold more image
+// data than that, which bounds what a header makes the reader allocate.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+
+struct TFaultMessage {
+    TPngFault Fault;
+    const char* Message;
+};
+
+constexpr TFaultMessage kFaultMessages[] = {
+    {TPngFault::NotPng, SInvalidImageFormat},     {TPngFault::ColourFormat, SInvalidColorFormat},
+    {TPngFault::ChunkLength, SInvalidImageFormat}, {TPngFault::Crc, SCRCError},
+    {TPngFault::Palette, SInvalidPalette},         {TPngFault::Transparency, SInvalidPalette},
+    {TPngFault::Compression, SCompressionError},   {TPngFault::Filter, SCompressionError},
+    {TPngFault::ExtraData, SExtraCompressedData},
+};
+
+// The decoding path names its faults for icons; a PNG file says them in the
+// readers' words.
+[[noreturn]] void RaiseLoadErrorFor(const EPngFault& fault)
+{
+    if (fault.Kind() == TPngFault::CriticalChunk)
+        DOzeriduZoDezazov::RaiseLoadError(SUnknownCriticalChunk);
+    if (fault.Kind() == TPngFault::UnsupportedCompression)
+        DOzeriduZoDezazov::RaiseLoadError(SUnsupportedFeature, {SCompressionScheme, FormatName});
+    for (const TFaultMessage& entry : kFaultMessages)
+        if (entry.Fault == fault.Kind())
+            DOzeriduZoDezazov::RaiseLoadError(entry.Message, {FormatName});
+    throw fault;
+}
+
+// Bytes of inflated data the image needs, filter bytes included; saturates
+// instead of overflowing.
+uint64_t ImageDataSize(const TPngHeader& header)
+{
+    uint64_t total = 0;
+    for (const TPngPass& pass : PngPasses(header.Interlaced)) {
+        const int width = PassWidth(pass, header.Width);
+        const auto rows = static_cast<uint64_t>(PassHeight(pass, header.Height));
+        if (width == 0 || rows == 0)
+            continue;
+        const uint64_t row = PngRowBytes(header, width) + 1;
+        if (row > (std::numeric_limits<uint64_t>::max() - total) / rows)
+            return std::numeric_limits<uint64_t>::max();
+        total += row * rows;
+    }
+    return total;
+}
+
+}  // namespace
+
+struct TPNGGraphic::TChunkState {
+    TPngHeader Header;
+    TPngColours Colours;
+    TColor Background = clWhite;
+};
+
+bool TPNGGraphic::ProbeStream(TStream& stream)
+{
+    const int64_t start = stream.Position();
+    uint8_t signature[PngSignatureSize] = {};
+    const bool enough = stream.Remaining() > 8 && stream.Read(signature, sizeof(signature)) == sizeof(signature);
+    stream.SetPosition(start);
+    return enough && HasPngSignature(signature);
+}
+
+void TPNGGraphic::FillProps(const TPngHeader& header)
+{
+    static constexpr TColorModel kModels[] = {clrGray, clrUnknown, clrRGB, clrIndexed, clrGrayAlpha, clrUnknown,
+                                              clrRGBA};
+    const uint8_t type = static_cast<uint8_t>(header.ColourType);
+    Props.PixelWidth = header.Width;
+    Props.PixelHeight = header.Height;
+    Props.Flags.Include(flBigEndian);
+    Props.SampleBits = static_cast<uint8_t>(header.BitDepth);
+    Props.CompressionKind = ckDeflate;
+    Props.ColorModel = kModels[type];
+    Props.SampleCount = static_cast<uint8_t>(header.Channels());
+    Props.PixelBits = static_cast<uint8_t>(header.BitsPerPixel());
+    Props.PngFilterMode = header.FilterMethod;
+    Props.IsInterlaced = header.Interlaced;
+    Props.HasAlphaChannel = header.ColourType == TPngColourType::GrayAlpha || header.ColourType == TPngColourType::RGBA;
+}
+
+bool TPNGGraphic::ReadHeader(TStream& stream, uint32_t imageIndex)
+{
+    DOzeriduZoDezazov::ReadHeader(stream, imageIndex);
+    SourceStream = &stream;
+    try {
+        TPngChunkReader chunks(stream);
+        FillProps(ReadPngHeaderChunk(chunks));
+        while (chunks.NextHeader()) {
+            if (chunks.Is("gAMA")) {
+                Props.GammaValue = PngGamma(chunks.ReadData()).value_or(1.0f);
+                return true;
+            }
+            chunks.SkipData();
+            if (chunks.Is("IEND"))
+                return true;
+        }
+        return true;
+    } catch (const EPngFault& fault) {
+        if (fault.Kind() == TPngFault::NotPng)
+            return false;
+        RaiseLoadErrorFor(fault);
+    }
+}
+
+void TPNGGraphic::LoadFromStream(TStream& stream)
+{
+    BeginLoad(stream);
+    SourceStream = &stream;
+    if (!ReadHeader(stream, 0))
+        RaiseLoadError(SInvalidImageFormat, {FormatName});
+    stream.SetPosition(StreamOrigin);
+    ProgressArea = {0, 0, Props.PixelWidth, 1};
+    NotifyStarting(SPreparing);
+    try {
+        ReadChunks(stream);
+    } catch (const EPngFault& fault) {
+        RaiseLoadErrorFor(fault);
+    }
+    NotifyEnding();
+}
+
+void TPNGGraphic::ReadChunks(TStream& stream)
+{
+    TPngChunkReader chunks(stream);
+    TChunkState state{ReadPngHeaderChunk(chunks), {}, clWhite};
+    ColorMgr().SourceFlags = TConvertFlags{cvSwapBytes};
+    ColorMgr().TargetFlags = TConvertFlags{};
+    bool imageRead = false;
+    bool more = chunks.NextHeader();
+    while (more && !chunks.Is("IEND")) {
+        if (chunks.Is("IDAT") && !imageRead) {
+            NotifyEnding();
+            more = LoadImage(stream, chunks, true, state);
+            imageRead = true;
+            continue;
+        }
+        ReadAncillaryChunk(chunks, state);
+        more = chunks.NextHeader();
+    }
+    if (!imageRead)
+        LoadImage(stream, chunks, false, state);
+    else if (!more)
+        ShowWarning(SNoEndChunk);
+}
+
+void TPNGGraphic::ReadAncillaryChunk(TPngChunkReader& chunks, TChunkState& state)
+{
+    if (chunks.Is("PLTE")) {
+        ReadPngPalette(state.Header, chunks.ReadData(), state.Colours);
+    } else if (chunks.Is("gAMA")) {
+        if (const std::optional<float> gamma = PngGamma(chunks.ReadData())) {
+            ColorMgr().SetGammaValues(*gamma, 2.2f);
+            ColorMgr().TargetFlags.Include(cvGamma);
+            Props.Flags.Include(flUseGamma);
+        }
+    } else if (chunks.Is("bKGD")) {
+        state.Background = PngBackgroundColour(state.Header, chunks.ReadData()).value_or(clWhite);
+    } else if (chunks.Is("tRNS")) {
+        ReadPngTransparency(state.Header, chunks.ReadData(), state.Colours);
+    } else if (chunks.Critical()) {
+        RaisePngFault(TPngFault::CriticalChunk, "unexpected chunk " + chunks.TypeName());
+    } else {
+        chunks.SkipData();
+    }
+}
+
+void TPNGGraphic::PrepareBitmap(TStream& stream, const TChunkState& state)
+{
+    const TPngHeader& header = state.Header;
+    const TPixelFormat format = ConfigurePngColourManager(ColorMgr(), header);
+    CheckImageFits(static_cast<uint64_t>(stream.Remaining()) * kMaxDeflateRatio, ImageDataSize(header), header.Width,
+                   header.Height, FormatName);
+    SetPixelFormat(format);
+    if (IsIndexed(format))
+        SetPalette(MakePngPalette(ColorMgr(), header, state.Colours));
+    SetSize(header.Width, header.Height);
+    FillBackground(state.Background);
+}
+
+bool TPNGGraphic::LoadImage(TStream& stream, TPngChunkReader& chunks, bool atImageData, const TChunkState& state)
+{
+    NotifyStarting(STransfering);
+    PrepareBitmap(stream, state);
+    const TPngHeader& header = state.Header;
+    const TPngWhiteBackdrop backdrop(header, state.Colours, ColorMgr().TargetBits());
+    const size_t lastPass = PngPasses(header.Interlaced).size() - 1;
+    TPngRowsRead read{false, 0, 0};
+    bool more = false;
+    if (atImageData) {
+        TPngImageData data(chunks);
+        read = ReadPngRows(header, data, [&](const TPngRow& row) {
+            uint8_t* target = ScanLine(row.Y);
+            ColorMgr().ConvertScanline({row.Samples}, target, static_cast<uint32_t>(header.Width), row.Pass.Mask);
+            backdrop.LayRow(row, target);
+            if (&row.Pass == &PngPasses(header.Interlaced)[lastPass])
+                NotifyRowDone(row.Y, header.Height);
+        });
+        more = data.SkipRest();
+    }
+    if (!read.Complete) {
+        WhitenRowsNeverReached(read);
+        ShowWarning(SImageDataEndsEarly);
+    }
+    return more;
+}
+
+void TPNGGraphic::FillBackground(TColor colour)
+{
+    if (colour == clWhite)
+        return;  // a new bitmap is white
+    const std::vector<TBGRA> row(static_cast<size_t>(Width()), TBGRA{BlueOf(colour), GreenOf(colour), RedOf(colour), 255});
+    for (int y = 0; y < Height(); ++y)
+        WriteRowBGRA(y, row.data());
+}
+
+void TPNGGraphic::WhitenRowsNeverReached(const TPngRowsRead& read)
+{
+    // A palette may lack white.
+    if (IsIndexed(PixelFormat()))
+        SetPixelFormat(pf24bit);
+    const std::vector<TBGRA> white(static_cast<size_t>(Width()), TBGRA{255, 255, 255, 255});
+    for (int y = 0; y < Height(); ++y)
+        if (!read.RowTouched(Props.IsInterlaced, y, Width()))
+            WriteRowBGRA(y, white.data());
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Portable Network Graphics: every colour type and bit depth, the five row
+// filters and Adam7 interlace, with palette, gamma, background and
+// transparency chunks. Decoding goes through the PNG path the icon loader
+// shares (platform/png_*); this reader turns the rows into its bitmap.
+#include "imaging/reader_base.h"
+#include "platform/geometry.h"
+#include "platform/png_colours.h"
+#include "platform/png_scanlines.h"
+
+class TPNGGraphic : public DOzeriduZoDezazov {
+    ZV_GRAPHIC_CLASS();
+
+public:
+    static bool ProbeStream(TStream& stream);
+    bool ReadHeader(TStream& stream, uint32_t imageIndex) override;
+    void LoadFromStream(TStream& stream) override;
+
+private:
+    struct TChunkState;
+    void FillProps(const TPngHeader& header);
+    void ReadChunks(TStream& stream);
+    void ReadAncillaryChunk(TPngChunkReader& chunks, TChunkState& state);
+    // At the first IDAT chunk, or at the end of a file without one; answers
+    // whether a chunk header follows the image data.
+    bool LoadImage(TStream& stream, TPngChunkReader& chunks, bool atImageData, const TChunkState& state);
+    void PrepareBitmap(TStream& stream, const TChunkState& state);
+    void FillBackground(TColor colour);
+    void WhitenRowsNeverReached(const TPngRowsRead& read);
+};
