@@ -28,6 +28,9 @@ public:
     int AppendDistinctColour(const TGIFColor& colour);
     // Replaces every entry with those of a bitmap's palette.
     void LoadPalette(const TPalette& palette);
+    // Replaces every entry with Count read from a file; raises "Premature
+    // end of data" when the file ends inside them.
+    void LoadFromStream(TStream& stream, int count);
 
     // The entries, then black ones up to the 2^TableBits that the flags
     // declare; nothing for an empty table.

@@ -31,4 +31,6 @@ public:
     // Stores the recomputed flags and writes the header. An image without
     // frames has no version: "Unsupported GIF version", before any byte.
     void SaveToStream(TStream& stream) override;
+    // Raises "Premature end of data" or "Invalid GIF signature".
+    void LoadFromStream(TStream& stream);
 };

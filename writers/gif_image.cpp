@@ -114,17 +114,6 @@ void TGIFImage::SaveToStream(TStream& stream)
     TGIFTrailer(*this).SaveToStream(stream);
 }
 
-void TGIFImage::LoadFromStream(TStream&)
-{
-    throw GIFException(SGIFNotReadable);
-}
-
-void TGIFImage::Draw(TCanvas& canvas, const TRect& rect) const
-{
-    if (!FImages.empty() && FImages.front()->Bitmap() != nullptr)
-        FImages.front()->Bitmap()->Draw(canvas, rect);
-}
-
 void RegisterGIFImageFormat()
 {
     TPicture::RegisterFileFormat("GIF", "GIF Image", TGIFImage::StaticClass());

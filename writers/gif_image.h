@@ -54,13 +54,20 @@ public:
     // Header, frames, trailer. Raises "Unsupported GIF version" before
     // writing anything when there are no frames.
     void SaveToStream(TStream& stream) override;
-    // Reading GIF files comes later; until then loading refuses clearly.
+    // Header, frames and trailer; what is odd but harmless goes to
+    // OnWarning, and a first frame whose data is cut short also to the
+    // program's warning hook. On failure the stream goes back to where it was.
     void LoadFromStream(TStream& stream) override;
-    // The first frame's bitmap stretched into Rect.
+    // The first frame, placed on the logical screen and scaled with it into
+    // Rect; its transparent pixels leave the canvas as it was. Raises "No
+    // global or local color table defined" for a frame without colours.
     void Draw(TCanvas& canvas, const TRect& rect) const override;
 
 private:
     void CopyImage(const TGIFImage& source);
+    void LoadFrames(TStream& stream);
+    void CheckTrailer(TStream& stream);
+    void FitScreenToFrames();
 
     TGIFHeader FHeader{*this};
     TGIFImageList FImages;

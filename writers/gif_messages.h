@@ -12,4 +12,20 @@ inline constexpr const char* SGIFImageTooLarge = "GIF images cannot be larger th
 inline constexpr const char* SGIFReductionNotAvailable = "This palette reduction is not available in this version";
 inline constexpr const char* SGIFDiffusionNotAvailable = "This error diffusion is not available in this version";
 inline constexpr const char* SGIFEncodingNotAvailable = "This frame encoding is not available in this version";
-inline constexpr const char* SGIFNotReadable = "GIF files cannot be read by this version";
+
+// Reading GIF files.
+inline constexpr const char* SGIFPrematureEnd = "Premature end of data";
+inline constexpr const char* SGIFInvalidSignature = "Invalid GIF signature";
+inline constexpr const char* SGIFUnknownExtension = "Unknown extension type";
+inline constexpr const char* SGIFInvalidIntroducer = "Invalid extension introducer";
+inline constexpr const char* SGIFExtensionMismatch = "Internal error: Extension Instance does not match Extension Label";
+inline constexpr const char* SGIFUnsupportedAppBlockSize = "Unsupported Application Extension block size";
+inline constexpr const char* SGIFInvalidData = "Invalid GIF data";
+inline constexpr const char* SGIFCircularTable = "Circular decoder table entry";
+inline constexpr const char* SGIFUnknownBlock = "Unknown GIF block type";
+inline constexpr const char* SGIFBitBufferUnderrun = "Decoder bit buffer under-run";
+inline constexpr const char* SGIFInvalidTrailer = "Invalid Image trailer";
+inline constexpr const char* SGIFNoColorTable = "No global or local color table defined";
+inline constexpr const char* SGIFCodeSizeTooLarge = "Invalid GIF data: code size above 11";
+inline constexpr const char* SGIFFrameCutShort = "The GIF image data ends before the picture is complete";
+inline constexpr const char* SGIFNoPicture = "The GIF file holds no picture";

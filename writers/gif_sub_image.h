@@ -11,6 +11,8 @@
 #include "writers/gif_types.h"
 
 class TBitmap;
+class TGIFGraphicControlExtension;
+class TGIFLZWDecoder;
 class TGraphic;
 
 // Stored as written, fields in file order.
@@ -49,6 +51,11 @@ public:
     // The frame as an 8-bit bitmap, once it has one.
     const TBitmap* Bitmap() const { return FBitmap.get(); }
 
+    // The frame's first graphic control extension, or none.
+    const TGIFGraphicControlExtension* GraphicControl() const;
+    // Its graphic control names a transparent colour index.
+    bool Transparent() const;
+
     // 89a when the frame has extensions or a sorted colour table.
     TGIFVersion Version() const;
     void Clear();
@@ -65,8 +72,14 @@ public:
     // Stores the recomputed flags and writes extensions, descriptor, colour
     // table and the compressed pixels.
     void SaveToStream(TStream& stream) override;
+    // Extensions, descriptor, colour table and pixels from a file.
+    void LoadFromStream(TStream& stream);
 
 private:
+    void LoadExtensions(TStream& stream);
+    void DecodePixels(TStream& stream);
+    // False when the data ended before every pixel had its index.
+    bool FillIndexBuffer(TGIFLZWDecoder& decoder);
     void AssignBitmap(const TBitmap& bitmap);
     std::unique_ptr<TBitmap> IndexedBitmapOf(const TBitmap& bitmap) const;
     void ImportIndexedBitmap(const TBitmap& bitmap);

@@ -6,6 +6,7 @@
 //   convert -size 48x48 xc:'#C03020' -fill '#20A040' -draw 'rectangle 24,0 47,47' BMP3:opaque.bmp
 //   convert -size 48x48 xc:none -fill '#3060C0' -draw 'rectangle 24,0 47,47' \
 //           -define icon:auto-resize=48 half_transparent.ico
+//   convert -size 48x48 xc:none -fill '#3060C0' -draw 'rectangle 24,0 47,47' half_transparent.gif
 // The expected pixels are ImageMagick's reading of each fixture flattened
 // onto white.
 #include <gtest/gtest.h>
@@ -136,10 +137,10 @@ TEST(ConversionOutput, EveryFormatShowsTheSourceOverWhiteAtEverySize)
         if (!ToolAvailable(tool))
             GTEST_SKIP() << tool << " is not installed";
     const std::string data = std::string(ZV_TEST_DATA) + "/job/";
-    for (const char* fixture : {"opaque.bmp", "half_transparent.ico"}) {
+    for (const char* fixture : {"opaque.bmp", "half_transparent.ico", "half_transparent.gif"}) {
         const TRGBImage source = SourceOverWhite(data + fixture);
         ASSERT_EQ(source.Width, 48) << fixture;
-        const bool transparent = std::string(fixture).ends_with(".ico");
+        const bool transparent = std::string(fixture).starts_with("half_transparent");
         for (const TTargetCase& target : Targets)
             for (const TSizeCase size : {TSizeCase{"own size", false}, TSizeCase{"reduced by half", true}}) {
                 SCOPED_TRACE(std::string(fixture) + " to " + target.Extension + ", " + size.Name);
@@ -161,8 +162,9 @@ TEST(ConversionOutput, EveryFormatShowsTheSourceOverWhiteAtEverySize)
                 const int radius = size.Reduced ? std::max(target.FlatRadius, 8) : target.FlatRadius;
                 const TComparison comparison = CompareWithSource(read, source, target, radius);
                 EXPECT_GE(comparison.Compared, size.Reduced ? 4 : 100);
-                if (transparent)
+                if (transparent) {
                     EXPECT_GT(comparison.ComparedWhite, 0);
+                }
             }
     }
 }

@@ -1,6 +1,7 @@
 // One fuzz input through everything that reads files: content detection and
-// the reader it picks, then every picture class that loads by extension.
-// Failures must be exceptions with a message; anything else is a finding.
+// the reader it picks, then every picture class that loads by extension; what
+// loads is also drawn, as the conversion draws it. Failures must be
+// exceptions with a message; anything else is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -9,11 +10,18 @@
 
 #include "app/imaging_session.h"
 #include "imaging/format_registry.h"
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
 #include "platform/exceptions.h"
 #include "platform/picture.h"
 #include "platform/streams.h"
+#include "platform/warning.h"
+#include "platform/warning.h"
 
 namespace {
+
+// A small target: drawing is clipped to it whatever size the file claims.
+constexpr int DrawingSize = 32;
 
 void LoadQuietly(TGraphicClass graphicClass, const uint8_t* data, size_t size)
 {
@@ -21,6 +29,9 @@ void LoadQuietly(TGraphicClass graphicClass, const uint8_t* data, size_t size)
     std::unique_ptr<TGraphic> graphic = graphicClass->Create();
     try {
         graphic->LoadFromStream(stream);
+        TBitmap target;
+        target.SetSize(DrawingSize, DrawingSize);
+        target.Canvas().StretchDraw({0, 0, DrawingSize, DrawingSize}, *graphic);
     } catch (const Exception&) {
     }
 }
@@ -41,6 +52,13 @@ std::vector<TGraphicClass> FallbackClasses()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static TImagingSession session;
+    static const TWarningHandler quiet = SetWarningHandler([](const std::string&) {});
+    // Damaged inputs warn on almost every run; printing them would only slow the search.
+    static const bool warningsSilenced = [] {
+        SetWarningHandler([](const std::string&) {});
+        return true;
+    }();
+    (void)warningsSilenced;
     static const std::vector<TGraphicClass> fallbackClasses = FallbackClasses();
 
     TMemoryStream stream(std::vector<uint8_t>(data, data + size));

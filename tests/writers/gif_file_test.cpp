@@ -225,7 +225,7 @@ TEST(GIFFile, ShortStreamsEndInAWriteError)
     }
 }
 
-TEST(GIFFile, LoadingRefusesClearly)
+TEST(GIFFile, AFileCutInsideItsHeaderEndsInAMessage)
 {
     TMemoryStream stream(std::vector<uint8_t>{'G', 'I', 'F', '8', '9', 'a'});
     TGIFImage gif;
@@ -233,8 +233,9 @@ TEST(GIFFile, LoadingRefusesClearly)
         gif.LoadFromStream(stream);
         ADD_FAILURE() << "no failure";
     } catch (const EInvalidGraphic& error) {
-        EXPECT_STREQ(error.what(), "GIF files cannot be read by this version");
+        EXPECT_STREQ(error.what(), "Premature end of data");
     }
+    EXPECT_EQ(stream.Position(), 0);
 }
 
 }  // namespace
