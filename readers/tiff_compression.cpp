@@ -47,7 +47,23 @@ std::unique_ptr<TDecoder> MakeDecoder(TCompressionKind kind, const TImagePropert
     case ckLZW: return std::make_unique<TLZWDecoder>();
     case ckJPEG: return std::make_unique<TTIFFJPEGDecoder>(properties);
     case ckThunderscan: return std::make_unique<TThunderDecoder>(rowWidth);
-    default: DOzeriduZoDezazov::RaiseLoadError(SUnsupportedFeature, {SCompressionScheme, "TIF/TIFF"});
+    default: return nullptr;
+    }
+}
+
+bool IsDecodable(TCompressionKind kind)
+{
+    switch (kind) {
+    case ckNone:
+    case ckPackBits:
+    case ckFaxGroup3:
+    case ckFaxHuffman:
+    case ckFaxHuffmanWord:
+    case ckDeflate:
+    case ckLZW:
+    case ckJPEG:
+    case ckThunderscan: return true;
+    default: return false;
     }
 }
 
@@ -61,9 +77,16 @@ TCompressionKind CompressionKindOf(uint32_t compressionTag)
     return ckUnknown;
 }
 
+void RequireDecodable(TCompressionKind kind)
+{
+    if (!IsDecodable(kind))
+        DOzeriduZoDezazov::RaiseLoadError(SUnsupportedFeature, {SCompressionScheme, "TIF/TIFF"});
+}
+
 TBlockDecoding MakeBlockDecoding(const TImageProperties& blockProperties, uint32_t options, int32_t rowWidth)
 {
     const TCompressionKind kind = blockProperties.CompressionKind;
+    RequireDecodable(kind);
     if (kind == ckNone)
         return {};
     return {MakeDecoder(kind, blockProperties, options, rowWidth), kind == ckDeflate || kind == ckLZW};

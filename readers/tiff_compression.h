@@ -9,6 +9,9 @@
 
 TCompressionKind CompressionKindOf(uint32_t compressionTag);
 
+// Raises the unsupported-compression message for kinds without a decoder.
+void RequireDecodable(TCompressionKind kind);
+
 // How the blocks of an image are unpacked.
 struct TBlockDecoding {
     std::unique_ptr<TDecoder> Decoder;  // none for uncompressed data
@@ -19,6 +22,5 @@ struct TBlockDecoding {
 
 // Options are the T4Options tag; RowWidth is the width of a block in pixels.
 // Block properties are read again at every block by the JPEG decoder and
-// must outlive it. Raises the unsupported-compression message for kinds
-// without a decoder.
+// must outlive it. Raises like RequireDecodable.
 TBlockDecoding MakeBlockDecoding(const TImageProperties& blockProperties, uint32_t options, int32_t rowWidth);

@@ -68,7 +68,7 @@ std::vector<uint8_t> TTIFFFile::ReadAt(uint64_t offset, uint64_t count) const
 
 size_t TTIFFFile::ReadInto(uint64_t offset, uint8_t* target, size_t count) const
 {
-    if (offset >= FSize)
+    if (offset >= FSize || count == 0)
         return 0;
     FStream.SetPosition(int64_t(FOrigin + offset));
     return FStream.Read(target, std::min<uint64_t>(count, FSize - offset));

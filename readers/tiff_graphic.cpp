@@ -100,6 +100,32 @@ uint8_t TargetBitsFor(uint8_t sourceBits)
     return sourceBits == 2 ? 4 : sourceBits;
 }
 
+bool IsGrayLevelDepth(uint8_t bits)
+{
+    return bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16;
+}
+
+// Whether the colour manager can take the samples as the file describes
+// them: it trusts the layout it is given, so anything else is refused here.
+// GrayOverWhite is gray with an alpha sample that the reader lays over white
+// first.
+bool ConvertibleLayout(TColorModel source, uint8_t samples, uint8_t bits, bool grayOverWhite)
+{
+    switch (source) {
+    case clrGray: return grayOverWhite || (samples == 1 && IsGrayLevelDepth(bits));
+    case clrIndexed: return samples == 1 && IsGrayLevelDepth(bits) && bits <= 8;
+    case clrGrayAlpha: return samples == 2 && (bits == 8 || bits == 16);
+    case clrRGB:
+    case clrBGR:
+    case clrCIELab:
+    case clrYCbCr: return samples == 3 && (bits == 8 || bits == 16);
+    case clrRGBA:
+    case clrCMYK: return samples == 4 && (bits == 8 || bits == 16);
+    case clrUnknown: return true;  // the colour manager refuses it with its own message
+    default: return false;
+    }
+}
+
 TAlphaKind AlphaKindOf(const std::vector<uint32_t>& extraSamples)
 {
     if (extraSamples.empty())
@@ -241,6 +267,8 @@ void TTIFFGraphic::SetUpColorManager()
         source = clrGrayAlpha;
     const bool grayOverWhite = source == clrGray && FAlpha != TAlphaKind::None && Props.SampleCount == 2 &&
                                Props.SampleBits == 8;
+    if (!ConvertibleLayout(source, Props.SampleCount, Props.SampleBits, grayOverWhite))
+        RaiseLoadError(SInvalidColorFormat, {FormatName});
     FGrayRow.assign(grayOverWhite ? size_t(Props.PixelWidth) : 0, 0);
     manager.SetSourceModel(source);
     manager.SetTargetModel(TargetModelFor(source));
@@ -303,6 +331,7 @@ uint32_t TTIFFGraphic::PlaneLineBytes(const TBlockLayout& layout) const
 
 void TTIFFGraphic::LoadPixels()
 {
+    RequireDecodable(Props.CompressionKind);
     const bool tiled = Props.Flags.Contains(flTiled);
     FBlockOffsets = FDirectory.TagArray(tiled ? tagTileOffsets : tagStripOffsets);
     FBlockByteCounts = FDirectory.TagArray(tiled ? tagTileByteCounts : tagStripByteCounts);
