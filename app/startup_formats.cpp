@@ -6,6 +6,7 @@
 #include "platform/bitmap.h"
 #include "platform/icon.h"
 #include "platform/metafile.h"
+#include "readers/eps_graphic.h"
 #include "readers/png_graphic.h"
 #include "readers/ppm_graphic.h"
 #include "writers/jpeg_image.h"
@@ -33,6 +34,10 @@ constexpr std::array StartupRegistrations = {
     TRegistration{"jpeg", "", "JPEG images", 8, &TJPEGImage::StaticClass},
     TRegistration{"rle", "Windows bitmaps", "Run length encoded Windows bitmaps", 8, &TBitmap::StaticClass},
     TRegistration{"dib", "", "Device independant Windows bitmaps", 8, &TBitmap::StaticClass},
+    TRegistration{"tiff", "Tagged image file format images", "Macintosh TIFF images", 12, &TTIFFGraphic::StaticClass},
+    TRegistration{"tif", "", "PC TIF images", 12, &TTIFFGraphic::StaticClass},
+    TRegistration{"fax", "", "GFI fax images", 12, &TTIFFGraphic::StaticClass},
+    TRegistration{"eps", "Encapsulated Postscript images", "", 8, &TEPSGraphic::StaticClass},
     TRegistration{"ppm", "Portable map images", "Portable pixel map images", 8, &TPPMGraphic::StaticClass},
     TRegistration{"pgm", "", "Portable gray map images", 8, &TPPMGraphic::StaticClass},
     TRegistration{"pbm", "", "Portable bitmap images", 8, &TPPMGraphic::StaticClass},
@@ -40,7 +45,7 @@ constexpr std::array StartupRegistrations = {
 };
 
 // Classes withdrawn with all their extensions at shutdown, in this order.
-constexpr std::array ShutdownWithdrawals = {&TPPMGraphic::StaticClass};
+constexpr std::array ShutdownWithdrawals = {&TTIFFGraphic::StaticClass, &TPPMGraphic::StaticClass};
 
 }  // namespace
 
