@@ -1,0 +1,316 @@
+// TIFF and EPS files: files written by other programs against the pixels
+// ImageMagick shows (tests/data/tiff/make_fixtures.sh made both), then the
+// places where this reader decides on its own, on files built here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/picture_loading.h"
+#include "imaging/format_registry.h"
+#include "platform/byte_order.h"
+#include "platform/exceptions.h"
+#include "platform/picture.h"
+#include "platform/streams.h"
+#include "platform/warning.h"
+#include "readers/eps_graphic.h"
+#include "readers/tiff_graphic.h"
+#include "tests/test_files.h"
+#include "tests/test_pictures.h"
+
+namespace {
+
+std::string Fixture(const std::string& name)
+{
+    return std::string(ZV_TEST_DATA) + "/tiff/" + name;
+}
+
+int LargestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    if (a.size() != b.size())
+        return 256;
+    int largest = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
+    return largest;
+}
+
+TEST(TIFFGraphic, ReadsWhatOtherProgramsWrite)
+{
+    struct TCase {
+        const char* Name;
+        int Tolerance;  // 0 where the file's meaning is exact; JPEG and colour spaces round
+    };
+    const TCase cases[] = {
+        {"rgb_strips", 0},           {"rgb_lzw_predictor_be", 0}, {"rgb_deflate_predictor", 0},
+        {"rgb_packbits", 0},         {"rgb_jpeg_ycbcr", 12},      {"rgb_tiles_lzw", 0},
+        {"rgb_separate_lzw", 0},     {"rgb_separate_tiles", 0},   {"rgb16_be", 0},
+        {"rgb16_le_deflate", 0},     {"gray8_lzw", 0},            {"gray8_min_is_white", 0},
+        {"gray4", 0},                {"gray2", 0},                {"gray16_be", 0},
+        {"bw_none", 0},              {"bw_fax3", 0},              {"bw_fax_min_is_white", 0},
+        {"palette8", 0},             {"palette4", 0},             {"rgba_unassociated", 1},
+        {"rgba_associated", 1},      {"gray_alpha", 1},           {"cmyk", 1},
+    };
+    for (const TCase& c : cases) {
+        const std::string path = Fixture(std::string(c.Name) + ".tif");
+        SCOPED_TRACE(path);
+        EXPECT_EQ(GlobalFormatList->ClassFromContent(path), TTIFFGraphic::StaticClass());
+        TWarningLog warnings;
+        const std::unique_ptr<TPicture> picture = LoadPicture(path);
+        ASSERT_EQ(picture->Graphic()->ClassType(), TTIFFGraphic::StaticClass());
+        EXPECT_LE(LargestDifference(PixelsAsRGB(static_cast<const TBitmap&>(*picture->Graphic())),
+                                    ReadWholeFile(ExpectedRGBFileOf(path))),
+                  c.Tolerance);
+        EXPECT_TRUE(warnings.Texts().empty());
+    }
+}
+
+// CIE Lab goes through the colour manager, whose formula (no sRGB curve,
+// its own white point) differs from ImageMagick's by up to 75 levels: only
+// the reader's part is checked here, that the samples reach it whole.
+TEST(TIFFGraphic, LabLoadsThroughTheColourManager)
+{
+    const std::unique_ptr<TPicture> picture = LoadPicture(Fixture("lab.tif"));
+    const auto& bitmap = static_cast<const TBitmap&>(*picture->Graphic());
+    EXPECT_EQ(bitmap.PixelFormat(), pf24bit);
+    EXPECT_EQ(PixelsAsRGB(bitmap).size(), ReadWholeFile(Fixture("lab.rgb")).size());
+}
+
+// A little-endian TIFF file of one directory, built entry by entry; values
+// of more than four bytes go after the directory.
+class TTIFFBuilder {
+public:
+    TTIFFBuilder& Short(uint16_t tag, std::vector<uint16_t> values)
+    {
+        std::vector<uint8_t> bytes;
+        for (const uint16_t v : values)
+            AppendLE16(bytes, v);
+        return Entry(tag, 3, uint32_t(values.size()), bytes);
+    }
+    TTIFFBuilder& Long(uint16_t tag, std::vector<uint32_t> values)
+    {
+        std::vector<uint8_t> bytes;
+        for (const uint32_t v : values)
+            AppendLE32(bytes, v);
+        return Entry(tag, 4, uint32_t(values.size()), bytes);
+    }
+    TTIFFBuilder& Rational(uint16_t tag, uint16_t type, uint32_t numerator, uint32_t denominator)
+    {
+        std::vector<uint8_t> bytes;
+        AppendLE32(bytes, numerator);
+        AppendLE32(bytes, denominator);
+        return Entry(tag, type, 1, bytes);
+    }
+    // An entry as stored, its value field given directly.
+    TTIFFBuilder& Raw(uint16_t tag, uint16_t type, uint32_t count, uint32_t field)
+    {
+        FEntries.push_back({tag, type, count, {}, field});
+        return *this;
+    }
+    // Pixel data, placed after the directory; StripOffsets points at it.
+    TTIFFBuilder& Data(std::vector<uint8_t> data)
+    {
+        FData = std::move(data);
+        return *this;
+    }
+    // The offset of the next directory; 8 points back at this one.
+    TTIFFBuilder& Next(uint32_t offset)
+    {
+        FNext = offset;
+        return *this;
+    }
+
+    std::vector<uint8_t> Build() const
+    {
+        std::vector<TEntry> entries = FEntries;
+        entries.push_back({273, 4, 1, {}, 0});  // StripOffsets, filled below
+        std::sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) { return a.Tag < b.Tag; });
+        std::vector<uint8_t> file = {'I', 'I', 42, 0};
+        AppendLE32(file, 8);
+        const uint32_t valuesStart = uint32_t(8 + 2 + entries.size() * 12 + 4);
+        std::vector<uint8_t> values;
+        AppendLE16(file, uint16_t(entries.size()));
+        for (const TEntry& e : entries) {
+            AppendLE16(file, e.Tag);
+            AppendLE16(file, e.Type);
+            AppendLE32(file, e.Count);
+            if (e.Tag == 273) {
+                AppendLE32(file, valuesStart + uint32_t(ValueBytes(entries)));
+            } else if (e.Bytes.empty()) {
+                AppendLE32(file, e.Field);
+            } else if (e.Bytes.size() <= 4) {
+                std::vector<uint8_t> field = e.Bytes;
+                field.resize(4);
+                file.insert(file.end(), field.begin(), field.end());
+            } else {
+                AppendLE32(file, valuesStart + uint32_t(values.size()));
+                values.insert(values.end(), e.Bytes.begin(), e.Bytes.end());
+            }
+        }
+        AppendLE32(file, FNext);
+        file.insert(file.end(), values.begin(), values.end());
+        file.insert(file.end(), FData.begin(), FData.end());
+        return file;
+    }
+
+private:
+    struct TEntry {
+        uint16_t Tag, Type;
+        uint32_t Count;
+        std::vector<uint8_t> Bytes;
+        uint32_t Field;
+    };
+    TTIFFBuilder& Entry(uint16_t tag, uint16_t type, uint32_t count, std::vector<uint8_t> bytes)
+    {
+        FEntries.push_back({tag, type, count, std::move(bytes), 0});
+        return *this;
+    }
+    static size_t ValueBytes(const std::vector<TEntry>& entries)
+    {
+        size_t total = 0;
+        for (const TEntry& e : entries)
+            total += e.Bytes.size() > 4 ? e.Bytes.size() : 0;
+        return total;
+    }
+    std::vector<TEntry> FEntries;
+    std::vector<uint8_t> FData;
+    uint32_t FNext = 0;
+};
+
+// A 4 x 2 gray picture, 8 bits, uncompressed unless the case says otherwise.
+TTIFFBuilder Gray4x2(uint16_t compression = 1, uint16_t photometric = 1)
+{
+    TTIFFBuilder builder;
+    builder.Short(256, {4}).Short(257, {2}).Short(258, {8}).Short(262, {photometric}).Short(259, {compression});
+    builder.Data({0, 50, 100, 150, 200, 250, 25, 75});
+    return builder;
+}
+
+std::string LoadFailure(const std::vector<uint8_t>& bytes)
+{
+    TMemoryStream stream(bytes);
+    TTIFFGraphic graphic;
+    try {
+        graphic.LoadFromStream(stream);
+    } catch (const Exception& error) {
+        return error.Message();
+    }
+    return "(loaded)";
+}
+
+TEST(TIFFGraphic, RefusesWhatItCannotRead)
+{
+    const std::string invalid = "Cannot load image. Invalid or unexpected TIF/TIFF image format.";
+    const std::string unsupported = "Cannot load image. The compression scheme is not supported for TIF/TIFF files.";
+    std::vector<uint8_t> noCompression = TTIFFBuilder().Short(256, {4}).Short(257, {2}).Short(262, {1}).Build();
+    struct TCase {
+        const char* Name;
+        std::vector<uint8_t> File;
+        std::string Message;
+    };
+    const TCase cases[] = {
+        {"no compression tag", noCompression, unsupported},
+        {"fax group 4", Gray4x2(4).Build(), unsupported},
+        {"old-style JPEG", Gray4x2(6).Build(), unsupported},
+        {"no width", TTIFFBuilder().Short(257, {2}).Short(259, {1}).Build(), invalid},
+        // The colour manager reads as many samples as the model has.
+        {"RGB of one sample", Gray4x2(1, 2).Build(), "Invalid color format in TIF/TIFF file."},
+        // 16-bit indices would need more palette than the bitmap holds.
+        {"ColorMap over 768 values", Gray4x2(1, 3).Short(320, std::vector<uint16_t>(3 * 512, 0)).Build(),
+         invalid},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(LoadFailure(c.File), c.Message) << c.Name;
+}
+
+TEST(TIFFGraphic, HeaderValues)
+{
+    struct TCase {
+        const char* Name;
+        TTIFFBuilder Builder;
+        float XDensity;
+        bool HasAlpha;
+    };
+    const TCase cases[] = {
+        {"300 dots per centimetre", Gray4x2().Rational(282, 5, 300, 1).Short(296, {3}), 762, false},
+        {"zero denominator", Gray4x2().Rational(282, 5, 300, 0), 0, false},
+        {"signed fraction", Gray4x2().Rational(282, 10, uint32_t(-300), 2), -150, false},
+        {"alpha", Gray4x2().Short(277, {2}).Short(338, {2}), 0, true},
+        {"extra sample 3 is no alpha", Gray4x2().Short(277, {2}).Short(338, {3}), 0, false},
+        // A count of values that runs past the end of the file: missing.
+        {"ExtraSamples outside the file", Gray4x2().Raw(338, 3, 1000, 60), 0, false},
+    };
+    for (const TCase& c : cases) {
+        TMemoryStream stream(c.Builder.Build());
+        TTIFFGraphic graphic;
+        ASSERT_TRUE(graphic.ReadHeader(stream, 0)) << c.Name;
+        EXPECT_FLOAT_EQ(graphic.Props.XDensity, c.XDensity) << c.Name;
+        EXPECT_EQ(graphic.Props.HasAlphaChannel, c.HasAlpha) << c.Name;
+    }
+}
+
+TEST(TIFFGraphic, WalksTheDirectoryChainToItsEnd)
+{
+    TMemoryStream single(Gray4x2().Build());
+    TTIFFGraphic graphic;
+    EXPECT_TRUE(graphic.ReadHeader(single, 0));
+    EXPECT_FALSE(graphic.ReadHeader(single, 1));
+    // A chain that points back at its first directory has one image, not
+    // endlessly many.
+    TMemoryStream looping(Gray4x2().Next(8).Build());
+    EXPECT_FALSE(graphic.ReadHeader(looping, 1));
+    EXPECT_FALSE(graphic.ReadHeader(looping, 1000));
+}
+
+// Rows that the file does not hold are white, never what memory held, and
+// the load warns.
+TEST(TIFFGraphic, RowsAFileDoesNotHoldAreWhiteWithAWarning)
+{
+    std::vector<uint8_t> cut = Gray4x2().Build();
+    cut.resize(cut.size() - 4);  // the second row
+    for (const auto& file : {cut}) {
+        TMemoryStream stream(file);
+        TTIFFGraphic graphic;
+        TWarningLog warnings;
+        graphic.LoadFromStream(stream);
+        EXPECT_EQ(warnings.Texts().size(), 1u);
+        EXPECT_EQ(PixelsAsRGB(graphic), (std::vector<uint8_t>{0,   0,   0,   50,  50,  50,  100, 100, 100, 150, 150, 150,
+                                                              255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255}));
+    }
+}
+
+TEST(TIFFGraphic, EPSFilesShowTheirTIFFPreview)
+{
+    const std::vector<uint8_t> tiff = ReadWholeFile(Fixture("rgb_lzw_predictor_be.tif"));
+    const auto eps = [&](uint32_t tiffLength) {
+        std::vector<uint8_t> file;
+        AppendLE32(file, 0xC6D3D0C5);
+        for (const uint32_t field : {30u + 4, 4u, 0u, 0u, 30u + 8, tiffLength})
+            AppendLE32(file, field);
+        AppendLE16(file, 0xFFFF);
+        for (const char c : std::string("%!PS"))
+            file.push_back(uint8_t(c));
+        file.resize(30 + 8);
+        file.insert(file.end(), tiff.begin(), tiff.end());
+        return file;
+    };
+    TMemoryStream withPreview(eps(uint32_t(tiff.size())));
+    EXPECT_EQ(GlobalFormatList->ClassFromContent(withPreview), TEPSGraphic::StaticClass());
+    TEPSGraphic graphic;
+    graphic.LoadFromStream(withPreview);
+    EXPECT_EQ(PixelsAsRGB(graphic), ReadWholeFile(Fixture("rgb_lzw_predictor_be.rgb")));
+
+    TMemoryStream withoutPreview(eps(0));
+    EXPECT_NE(GlobalFormatList->ClassFromContent(withoutPreview), TEPSGraphic::StaticClass());
+    try {
+        TEPSGraphic().LoadFromStream(withoutPreview);
+        ADD_FAILURE() << "loaded";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), "Cannot load image. Invalid or unexpected EPS image format.");
+    }
+}
+
+}  // namespace
