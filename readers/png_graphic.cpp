@@ -1,6 +1,7 @@
 #include "readers/png_graphic.h"
 
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "platform/png_image_data.h"
@@ -148,21 +149,21 @@ void TPNGGraphic::ReadChunks(TStream& stream)
     TChunkState state{ReadPngHeaderChunk(chunks), {}, clWhite};
     ColorMgr().SourceFlags = TConvertFlags{cvSwapBytes};
     ColorMgr().TargetFlags = TConvertFlags{};
-    bool imageRead = false;
+    std::optional<TImageOutcome> image;
     bool more = chunks.NextHeader();
     while (more && !chunks.Is("IEND")) {
-        if (chunks.Is("IDAT") && !imageRead) {
+        if (chunks.Is("IDAT") && !image) {
             NotifyEnding();
-            more = LoadImage(stream, chunks, true, state);
-            imageRead = true;
+            image = LoadImage(stream, chunks, true, state);
+            more = image->ChunkFollows;
             continue;
         }
         ReadAncillaryChunk(chunks, state);
         more = chunks.NextHeader();
     }
-    if (!imageRead)
+    if (!image)
         LoadImage(stream, chunks, false, state);
-    else if (!more)
+    else if (!more && image->Complete)
         ShowWarning(SNoEndChunk);
 }
 
@@ -200,7 +201,7 @@ void TPNGGraphic::PrepareBitmap(TStream& stream, const TChunkState& state)
     FillBackground(state.Background);
 }
 
-bool TPNGGraphic::LoadImage(TStream& stream, TPngChunkReader& chunks, bool atImageData, const TChunkState& state)
+TPNGGraphic::TImageOutcome TPNGGraphic::LoadImage(TStream& stream, TPngChunkReader& chunks, bool atImageData, const TChunkState& state)
 {
     NotifyStarting(STransfering);
     PrepareBitmap(stream, state);
@@ -224,7 +225,7 @@ bool TPNGGraphic::LoadImage(TStream& stream, TPngChunkReader& chunks, bool atIma
         WhitenRowsNeverReached(read);
         ShowWarning(SImageDataEndsEarly);
     }
-    return more;
+    return {read.Complete, more};
 }
 
 void TPNGGraphic::FillBackground(TColor colour)

@@ -21,9 +21,13 @@ private:
     void FillProps(const TPngHeader& header);
     void ReadChunks(TStream& stream);
     void ReadAncillaryChunk(TPngChunkReader& chunks, TChunkState& state);
-    // At the first IDAT chunk, or at the end of a file without one; answers
-    // whether a chunk header follows the image data.
-    bool LoadImage(TStream& stream, TPngChunkReader& chunks, bool atImageData, const TChunkState& state);
+    struct TImageOutcome {
+        bool Complete;
+        // A chunk header follows the image data.
+        bool ChunkFollows;
+    };
+    // At the first IDAT chunk, or at the end of a file without one.
+    TImageOutcome LoadImage(TStream& stream, TPngChunkReader& chunks, bool atImageData, const TChunkState& state);
     void PrepareBitmap(TStream& stream, const TChunkState& state);
     void FillBackground(TColor colour);
     void WhitenRowsNeverReached(const TPngRowsRead& read);

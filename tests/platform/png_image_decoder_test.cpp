@@ -1,7 +1,6 @@
 #include "platform/png_image_decoder.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <functional>
@@ -10,6 +9,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/streams.h"
+#include "tests/png_test_files.h"
 
 // Readable failures; at global scope so that the test macros find it for
 // TBGRA, and static so that each test file may have its own.
@@ -144,55 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- PNGs built here, for what ImageMagick does not write -------------------
 
-TBytes BigEndian32(uint32_t value)
-{
-    return {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8),
-            static_cast<uint8_t>(value)};
-}
-
-TBytes Chunk(std::string_view type, const TBytes& data)
-{
-    TBytes chunk = BigEndian32(static_cast<uint32_t>(data.size()));
-    chunk.insert(chunk.end(), type.begin(), type.end());
-    chunk.insert(chunk.end(), data.begin(), data.end());
-    const uLong crc = crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4));
-    const TBytes crcBytes = BigEndian32(static_cast<uint32_t>(crc));
-    chunk.insert(chunk.end(), crcBytes.begin(), crcBytes.end());
-    return chunk;
-}
-
-TBytes Ihdr(uint32_t width, uint32_t height, uint8_t depth, uint8_t colourType, uint8_t interlace = 0)
-{
-    TBytes data = BigEndian32(width);
-    const TBytes heightBytes = BigEndian32(height);
-    data.insert(data.end(), heightBytes.begin(), heightBytes.end());
-    data.insert(data.end(), {depth, colourType, 0, 0, interlace});
-    return Chunk("IHDR", data);
-}
-
-TBytes Deflate(const TBytes& raw)
-{
-    uLongf size = compressBound(static_cast<uLong>(raw.size()));
-    TBytes compressed(size);
-    compress(compressed.data(), &size, raw.data(), static_cast<uLong>(raw.size()));
-    compressed.resize(size);
-    return compressed;
-}
-
-TBytes Idat(const TBytes& scanlines)
-{
-    return Chunk("IDAT", Deflate(scanlines));
-}
-
-const TBytes kIend = Chunk("IEND", {});
-
-TBytes Png(const std::vector<TBytes>& chunks)
-{
-    TBytes png = {137, 80, 78, 71, 13, 10, 26, 10};
-    for (const TBytes& chunk : chunks)
-        png.insert(png.end(), chunk.begin(), chunk.end());
-    return png;
-}
+const TBytes kIend = Iend();
 
 // Gray and alpha, 8 bits, 2 x 6: a row per filter, the values worked out by
 // hand. The sums overflow a byte (Up wraps, Average must not), and Paeth picks
