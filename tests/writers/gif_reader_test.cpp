@@ -10,7 +10,9 @@
 //   pil_*       Pillow 9.4: a palette image with transparent index 0, a gray
 //               image, and two frames whose second has a local table;
 //   giflib_*    gifbuild from giflib_local_table_interlaced.txt: no global
-//               table, an interlaced frame with a local table.
+//               table, an interlaced frame with a local table;
+//   gifsicle_*  gifsicle 1.93: -O3 --interlace of im_animated_offset.gif, and
+//               --transparent '#827330' -O2 of im_16_colours.gif.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -71,7 +73,7 @@ TEST(GIFReader, ShowsTheFirstFrameAsOtherProgramsDo)
         EXPECT_TRUE(warnings.Texts.empty());
         ++checked;
     }
-    EXPECT_EQ(checked, 12);
+    EXPECT_EQ(checked, 14);
 }
 
 TEST(GIFReader, ReadsBackTheCubeColoursOurWriterWrote)
