@@ -28,9 +28,7 @@ void FillWhite(TPixelFormat format, const TPalette& palette, uint8_t* row, int w
         return;
     }
     const int bits = BitsPerPixel(format);
-    const uint8_t white = NearestPaletteIndex(palette, 255, 255, 255, size_t{1} << bits);
-    for (int x = 0; x < width; ++x)
-        SetPackedIndex(row, x, bits, white);
+    FillPackedIndex(row, 0, width, bits, NearestPaletteIndex(palette, 255, 255, 255, size_t{1} << bits));
 }
 
 // Copies the first Count pixels of a stored row.

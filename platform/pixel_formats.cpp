@@ -92,6 +92,22 @@ uint8_t GetPackedIndex(const uint8_t* row, int x, int bits)
     }
 }
 
+// Whole bytes at once, the pixels that share a byte with others one by one.
+void FillPackedIndex(uint8_t* row, int left, int right, int bits, uint8_t index)
+{
+    const int perByte = 8 / bits;
+    uint8_t pattern = 0;
+    for (int field = 0; field < perByte; ++field)
+        pattern = static_cast<uint8_t>((pattern << bits) | index);
+    int x = left;
+    for (; x < right && x % perByte != 0; ++x)
+        SetPackedIndex(row, x, bits, index);
+    const int wholeBytes = (right - x) / perByte;
+    std::memset(row + x / perByte, pattern, static_cast<size_t>(wholeBytes));
+    for (x += wholeBytes * perByte; x < right; ++x)
+        SetPackedIndex(row, x, bits, index);
+}
+
 void SetPackedIndex(uint8_t* row, int x, int bits, uint8_t index)
 {
     switch (bits) {

@@ -68,3 +68,5 @@ private:
 // Reads and writes one palette index of a 1-, 4- or 8-bit row.
 uint8_t GetPackedIndex(const uint8_t* row, int x, int bits);
 void SetPackedIndex(uint8_t* row, int x, int bits, uint8_t index);
+// Pixels Left up to Right of a row of packed indices take Index.
+void FillPackedIndex(uint8_t* row, int left, int right, int bits, uint8_t index);

@@ -2,14 +2,24 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "platform/bitmap.h"
+#include "platform/pixel_formats.h"
 #include "platform/warning.h"
 
 namespace {
 
 constexpr const char* SDamagedTIFF =
     "The TIF/TIFF file is damaged or cut short: the parts of the image it does not hold are left white.";
+
+std::optional<uint8_t> WhiteIndex(const TPalette& palette)
+{
+    for (size_t i = 0; i < palette.size(); ++i)
+        if (palette[i].Red == 255 && palette[i].Green == 255 && palette[i].Blue == 255)
+            return uint8_t(i);
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -21,19 +31,26 @@ void TDamagedAreas::Add(const TRect& area)
     }
 }
 
+// An indexed bitmap keeps its format when its palette holds white, else it
+// becomes 24 bits first.
 void TDamagedAreas::Report(TBitmap& bitmap) const
 {
     if (!FDamaged)
         return;
-    if (!FAreas.empty() && bitmap.PixelFormat() != pf24bit && bitmap.PixelFormat() != pf32bit)
+    const int bits = BitsPerPixel(bitmap.PixelFormat());
+    std::optional<uint8_t> white = bits <= 8 ? WhiteIndex(bitmap.Palette()) : std::nullopt;
+    if (!FAreas.empty() && bits <= 8 && !white)
         bitmap.SetPixelFormat(pf24bit);
-    const size_t pixelBytes = bitmap.PixelFormat() == pf32bit ? 4 : 3;
+    const size_t pixelBytes = size_t(BitsPerPixel(bitmap.PixelFormat())) / 8;
     for (const TRect& area : FAreas) {
         const int right = std::min(area.Right, bitmap.Width()), bottom = std::min(area.Bottom, bitmap.Height());
-        for (int y = std::max(area.Top, 0); y < bottom; ++y)
-            if (area.Left < right)
-                std::memset(bitmap.ScanLine(y) + size_t(area.Left) * pixelBytes, 0xFF,
-                            size_t(right - area.Left) * pixelBytes);
+        for (int y = std::max(area.Top, 0); y < bottom && area.Left < right; ++y) {
+            uint8_t* row = bitmap.ScanLine(y);
+            if (white)
+                FillPackedIndex(row, area.Left, right, bits, *white);
+            else
+                std::memset(row + size_t(area.Left) * pixelBytes, 0xFF, size_t(right - area.Left) * pixelBytes);
+        }
     }
     ShowWarning(SDamagedTIFF);
 }

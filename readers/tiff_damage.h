@@ -14,8 +14,7 @@ public:
     // An empty area only marks the file as damaged.
     void Add(const TRect& area);
     void MarkDamaged() { FDamaged = true; }
-    // Paints the areas white (an indexed bitmap becomes 24 bits first, since
-    // its palette need not hold white) and warns once, when damaged.
+    // Paints the areas white and warns once, when damaged.
     void Report(TBitmap& bitmap) const;
 
 private:
