@@ -6,7 +6,7 @@
 #include "app/conversion_job.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
-#include "platform/warning.h"
+#include "tests/shown_warnings.h"
 #include "tests/test_files.h"
 
 namespace {
@@ -183,15 +183,13 @@ TEST(ConversionJob, AFileThatWarnedConvertsButKeepsItsSource)
     std::vector<uint8_t> file = ReadWholeFile(std::string(ZV_TEST_DATA) + "/bmp/rle8.bmp");
     file.resize(file.size() - 10);
     WriteWholeFile(folder.File("cut.bmp"), file);
-    std::vector<std::string> shown;
-    const TWarningHandler previous = SetWarningHandler([&shown](const std::string& text) { shown.push_back(text); });
+    TShownWarnings warnings;
 
     const TConversionResult result =
         ConvertFile(folder.File("cut.bmp"), {.Format = TTargetFormat::Png, .DeleteOriginals = true});
-    SetWarningHandler(previous);
 
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(result.Warnings, shown);
+    ASSERT_EQ(warnings.Texts.size(), 1u);
+    EXPECT_EQ(result.Warnings, warnings.Texts);
     EXPECT_FALSE(result.SourceDeleted);
     EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"cut.bmp", "cut.png"}));
 }

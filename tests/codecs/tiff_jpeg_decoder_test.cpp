@@ -13,24 +13,13 @@
 
 #include "codecs/decoder_messages.h"
 #include "codecs/tiff_jpeg_decoder.h"
-#include "platform/warning.h"
+#include "tests/shown_warnings.h"
 #include "tests/codecs/decoder_test_support.h"
 #include "tests/codecs/jpeg_strip_encoder.h"
 
 namespace {
 
 constexpr int Tolerance = 10;
-
-// Collects the warnings shown while it lives.
-class TWarningRecorder {
-public:
-    TWarningRecorder() : FPrevious(SetWarningHandler([this](const std::string& text) { Texts.push_back(text); })) {}
-    ~TWarningRecorder() { SetWarningHandler(FPrevious); }
-    std::vector<std::string> Texts;
-
-private:
-    TWarningHandler FPrevious;
-};
 
 TImageProperties StripProperties(const TRGBImage& image, int rowsPerStrip, const TStripEncoding& encoding,
                                  const TBytes& tables)
@@ -214,7 +203,7 @@ TEST(TIFFJPEGDecoder, ATruncatedStripWarnsOnceAndKeepsTheRowsBeforeTheCut)
     strip.resize(strip.size() * 6 / 10);
     TImageProperties properties = StripProperties(image, 64, encoding, encoder.Tables());
 
-    TWarningRecorder warnings;
+    TShownWarnings warnings;
     TTIFFJPEGDecoder decoder(properties);
     decoder.BeginDecode();
     const TBytes rows = DecodeStrip(decoder, strip, 64 * properties.LineBytes);
@@ -232,7 +221,7 @@ TEST(TIFFJPEGDecoder, AStripEndingInItsHeaderWarnsAndFails)
     const TStripEncoding encoding;
     const TJPEGStripEncoder encoder(encoding);
     TImageProperties properties = StripProperties(image, 16, encoding, encoder.Tables());
-    TWarningRecorder warnings;
+    TShownWarnings warnings;
     TTIFFJPEGDecoder decoder(properties);
     decoder.BeginDecode();
     EXPECT_THROW(DecodeStrip(decoder, HexBytes("FF D8"), 16 * 16 * 3), EInvalidGraphic);

@@ -52,7 +52,6 @@ std::vector<TGraphicClass> FallbackClasses()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static TImagingSession session;
-    static const TWarningHandler quiet = SetWarningHandler([](const std::string&) {});
     // Damaged inputs warn on almost every run; printing them would only slow the search.
     static const bool warningsSilenced = [] {
         SetWarningHandler([](const std::string&) {});

@@ -15,7 +15,7 @@
 #include "platform/exceptions.h"
 #include "platform/messages.h"
 #include "platform/streams.h"
-#include "platform/warning.h"
+#include "tests/shown_warnings.h"
 
 namespace {
 
@@ -510,12 +510,10 @@ TEST(BitmapFileReader, RunLengthDataThatEndsEarlyLeavesTheRestWhiteAndWarns)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        std::vector<std::string> shown;
-        const TWarningHandler previous = SetWarningHandler([&shown](const std::string& text) { shown.push_back(text); });
+        TShownWarnings warnings;
         const auto bitmap = ReadBytes(c.File.Bytes());
-        SetWarningHandler(previous);
         EXPECT_EQ(ColourRows(*bitmap), c.Colours);
-        EXPECT_EQ(shown, std::vector<std::string>{"The bitmap's pixel data ends early; the rest of the picture is left white"});
+        EXPECT_EQ(warnings.Texts, std::vector<std::string>{"The bitmap's pixel data ends early; the rest of the picture is left white"});
     }
 }
 

@@ -19,7 +19,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/streams.h"
-#include "platform/warning.h"
+#include "tests/shown_warnings.h"
 #include "tests/test_files.h"
 #include "tests/writers/gif_test_support.h"
 #include "tests/writers/writer_test_support.h"
@@ -46,17 +46,6 @@ std::unique_ptr<TGIFImage> LoadBytes(const TBytes& bytes)
     gif->LoadFromStream(stream);
     return gif;
 }
-
-// Warnings that reach the program's hook while it lives.
-class TShownWarnings {
-public:
-    TShownWarnings() : FPrevious(SetWarningHandler([this](const std::string& text) { Texts.push_back(text); })) {}
-    ~TShownWarnings() { SetWarningHandler(FPrevious); }
-    std::vector<std::string> Texts;
-
-private:
-    TWarningHandler FPrevious;
-};
 
 TEST(GIFReader, ShowsTheFirstFrameAsOtherProgramsDo)
 {
