@@ -1,5 +1,7 @@
 #include "platform/png_image_data.h"
 
+#include <algorithm>
+
 TPngImageData::TPngImageData(TPngChunkReader& chunks) : FChunks(chunks)
 {
     if (inflateInit(&FStream) != Z_OK)
@@ -25,8 +27,17 @@ bool TPngImageData::TakeNextChunk()
 
 bool TPngImageData::Read(uint8_t* buffer, size_t count)
 {
+    // Inflate counts its output in 32 bits.
+    constexpr size_t kSlice = size_t{1} << 30;
+    for (size_t done = 0; done < count; done += kSlice)
+        if (!ReadSlice(buffer + done, std::min(kSlice, count - done)))
+            return false;
+    return true;
+}
+
+bool TPngImageData::ReadSlice(uint8_t* buffer, size_t count)
+{
     FStream.next_out = buffer;
-    // Rows are far below 4 GiB: the bitmap limit bounds them.
     FStream.avail_out = static_cast<uInt>(count);
     while (FStream.avail_out > 0) {
         if (FStreamEnded)

@@ -25,6 +25,7 @@ public:
     bool SkipRest();
 
 private:
+    bool ReadSlice(uint8_t* buffer, size_t count);
     bool TakeNextChunk();
 
     TPngChunkReader& FChunks;
