@@ -15,21 +15,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$build/benchmarks/write_benchmark" "$work/source.ppm"
 
-# Arithmetic on decimal seconds.
-calc() { awk "BEGIN { printf \"%.3f\", $1 }"; }
-
-# Best wall-clock seconds of RUNS runs of a command.
-best_of() {
-    local best="" start end seconds
-    for _ in $(seq "$runs"); do
-        start=$(date +%s.%N)
-        "$@" >/dev/null
-        end=$(date +%s.%N)
-        seconds=$(calc "$end - $start")
-        if [ -z "$best" ] || [ "$(calc "$seconds < $best")" = "1.000" ]; then best=$seconds; fi
-    done
-    echo "$best"
-}
+source benchmarks/timing.sh
 
 ours=$("$build/benchmarks/write_benchmark" "$work" "$runs")
 read -r _ our_png our_png_bytes < <(grep '^png' <<<"$ours")
