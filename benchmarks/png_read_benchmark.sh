@@ -6,19 +6,14 @@
 # the number of runs of which the best counts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${BUILD_DIR:-build-bench}
-runs=${RUNS:-3}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZAVORUVOR_TESTS=OFF -DZAVORUVOR_GUI=OFF \
-      -DZAVORUVOR_SANITIZE=OFF >/dev/null
-cmake --build "$build" -j2 --target zavoruvor-batch >/dev/null
+source benchmarks/helpers.sh
+build_release zavoruvor-batch
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/ours" "$work/theirs"
 /usr/bin/convert -size 4000x3000 gradient:red-blue -swirl 270 -attenuate 0.3 +noise Gaussian \
     -define png:color-type=2 -define png:bit-depth=8 "$work/ours/source.png"
 cp "$work/ours/source.png" "$work/theirs/source.png"
-source benchmarks/timing.sh
-
 ours=$(best_of "$build/app/zavoruvor-batch" --format bmp "$work/ours/source.png")
 theirs=$(best_of /usr/bin/convert "$work/theirs/source.png" "$work/theirs/source.bmp")
 cmp -s <(/usr/bin/convert "$work/ours/source.bmp" rgb:-) <(/usr/bin/convert "$work/theirs/source.bmp" rgb:-) ||

@@ -6,16 +6,11 @@
 # the number of runs of which the best counts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${BUILD_DIR:-build-bench}
-runs=${RUNS:-3}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZAVORUVOR_BENCHMARKS=ON -DZAVORUVOR_TESTS=OFF \
-      -DZAVORUVOR_GUI=OFF -DZAVORUVOR_SANITIZE=OFF >/dev/null
-cmake --build "$build" -j2 --target write_benchmark >/dev/null
+source benchmarks/helpers.sh
+build_release write_benchmark
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$build/benchmarks/write_benchmark" "$work/source.ppm"
-
-source benchmarks/timing.sh
 
 ours=$("$build/benchmarks/write_benchmark" "$work" "$runs")
 read -r _ our_png our_png_bytes < <(grep '^png' <<<"$ours")
