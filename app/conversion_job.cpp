@@ -17,10 +17,7 @@
 #include "platform/picture.h"
 #include "platform/streams.h"
 #include "platform/warning.h"
-#include "resample/bitmap32.h"
-#include "resample/fast_kernel_reducer.h"
-#include "resample/kernel_resampler.h"
-#include "resample/reduction_grid.h"
+#include "resample/lanczos_reducer.h"
 
 namespace {
 
@@ -33,44 +30,6 @@ void CopyAtOwnSize(const TPicture& picture, TBitmap& output)
     output.SetWidth(picture.Width());
     output.SetHeight(picture.Height());
     output.Canvas().Draw(0, 0, *picture.Graphic());
-}
-
-// A kernel resampler with a Lanczos kernel of width 3 as the raster's
-// resampler, set up within one update of the raster.
-TKernelResampler& AttachLanczosResampler(TBitmap32& raster)
-{
-    TUpdateScope update(raster);
-    return AttachKernelResampler(raster, std::make_unique<TLanczosKernel>());
-}
-
-// Blue, green and red of every sample; alpha is dropped.
-void WriteSampledRows(TFastKernelReducer& reducer, TBitmap& output)
-{
-    std::vector<TColor32> samples(static_cast<size_t>(reducer.Width()));
-    for (int y = 0; y < reducer.Height(); ++y) {
-        reducer.SampleRow(y, samples.data());
-        uint8_t* row = output.ScanLine(y);
-        for (size_t x = 0; x < samples.size(); ++x)
-            SplitColor32(samples[x], row[3 * x + 2], row[3 * x + 1], row[3 * x]);
-    }
-}
-
-// The picture reduced onto a 24-bit bitmap of the target size, sampled once
-// per output pixel. The picture goes as soon as the raster holds its copy,
-// so that memory peaks at the two of them.
-void ReduceWithLanczos(std::unique_ptr<TBitmap> picture, TImageSize target, TBitmap& output)
-{
-    TBitmap32 raster;
-    raster.Assign(picture.get());
-    picture.reset();
-    TKernelResampler& resampler = AttachLanczosResampler(raster);
-
-    output.SetWidth(target.Width);
-    output.SetHeight(target.Height);
-    TSamplingScope sampling(resampler);
-    TFastKernelReducer reducer(resampler, ReductionPositions(raster.Width(), target.Width),
-                               ReductionPositions(raster.Height(), target.Height));
-    WriteSampledRows(reducer, output);
 }
 
 // Whether two paths name the same file, as the file system sees it.
@@ -96,7 +55,8 @@ std::unique_ptr<TBitmap> DecodeOutputBitmap(const std::string& sourcePath, const
         return composed;
     auto reduced = std::make_unique<TBitmap>();
     reduced->SetPixelFormat(pf24bit);
-    ReduceWithLanczos(std::move(composed), targetSize, *reduced);
+    reduced->SetSize(targetSize.Width, targetSize.Height);
+    ReduceWithLanczos3(*composed, *reduced);
     return reduced;
 }
 

@@ -1,5 +1,5 @@
 // The conversion job's reduction end to end: a bitmap file in, a smaller one
-// out, with exactly the colours of the plain kernel sampler.
+// out, with the pixels of the plain Lanczos-3 formula.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,54 +8,23 @@
 #include "app/conversion_job.h"
 #include "app/target_size.h"
 #include "platform/bitmap.h"
-#include "resample/bitmap32.h"
-#include "resample/kernel_resampler.h"
 #include "tests/resample/resample_test_support.h"
 #include "tests/test_files.h"
 
 namespace {
 
-constexpr TColor32 ColourBits = 0x00FFFFFF;
-
-// The job's output file as colours; BMP output has no alpha.
-std::vector<TColor32> ReadOutput(const std::string& path, TImageSize& size)
-{
-    TBitmap output;
-    output.LoadFromFile(path);
-    size = {output.Width(), output.Height()};
-    std::vector<TBGRA> row(static_cast<size_t>(output.Width()));
-    std::vector<TColor32> colours;
-    for (int y = 0; y < output.Height(); ++y) {
-        output.ReadRowBGRA(y, row.data());
-        for (const TBGRA& p : row)
-            colours.push_back(Color32(p.R, p.G, p.B, 0));
-    }
-    return colours;
-}
-
-std::vector<TColor32> ColourOnly(std::vector<TColor32> samples)
-{
-    for (TColor32& c : samples)
-        c &= ColourBits;
-    return samples;
-}
-
 // Converts the source with the options and compares the output with the
-// plain sampler on the source's raster.
+// formula evaluated plainly.
 void ExpectReferenceReduction(const std::string& sourcePath, const TBitmap& source, const TConversionOptions& options,
                               const std::string& name)
 {
     const TImageSize expectedSize = TargetSize({source.Width(), source.Height()}, options);
     ASSERT_TRUE(NeedsReduction({source.Width(), source.Height()}, expectedSize)) << name;
-    const TConversionResult result = ConvertFile(sourcePath, options);
-    TImageSize size;
-    const std::vector<TColor32> output = ReadOutput(result.OutputPath, size);
-    ASSERT_EQ(size, expectedSize) << name;
-
-    TBitmap32 raster;
-    raster.Assign(&source);
-    TKernelResampler& resampler = AttachJobResampler(raster);
-    EXPECT_EQ(FirstMismatch(ColourOnly(ReferenceReduction(resampler, size.Width, size.Height)), output, size.Width), "")
+    TBitmap output;
+    output.LoadFromFile(ConvertFile(sourcePath, options).OutputPath);
+    ASSERT_EQ((TImageSize{output.Width(), output.Height()}), expectedSize) << name;
+    EXPECT_LE(LargestDifference(StoredBGR(output), ReferenceLanczos3(source, expectedSize.Width, expectedSize.Height)),
+              1)
         << name;
 }
 
@@ -73,7 +42,7 @@ TConversionOptions ReduceOptions(int percent)
             .ReducePercent = percent};
 }
 
-TEST(ReductionJob, Grey8x8BecomesTheKnown4x4)
+TEST(ReductionJob, AUniformPictureHasNoDarkFrame)
 {
     TTemporaryFolder folder;
     TBitmap source;
@@ -82,24 +51,16 @@ TEST(ReductionJob, Grey8x8BecomesTheKnown4x4)
         std::fill_n(source.ScanLine(y), 24, uint8_t{200});
     source.SaveToFile(folder.File("grey.dib"));
 
-    TConversionOptions options = ReduceOptions(0);
-    options.Reduce = false;
-    options.FixHeight = true;
-    options.FixedHeight = 4;
-    TImageSize size;
-    const std::vector<TColor32> output = ReadOutput(ConvertFile(folder.File("grey.dib"), options).OutputPath, size);
-    ASSERT_EQ(size, (TImageSize{4, 4}));
-    std::vector<int> levels;
-    for (const TColor32 c : output) {
-        EXPECT_EQ(c, Color32(RedComponent(c), RedComponent(c), RedComponent(c), 0));
-        levels.push_back(RedComponent(c));
-    }
-    EXPECT_EQ(levels, (std::vector<int>{50, 98, 100, 98, 98, 190, 195, 190, 100, 195, 200, 195, 98, 190, 195, 190}));
+    TConversionOptions options = ReduceOptions(50);
+    TBitmap output;
+    output.LoadFromFile(ConvertFile(folder.File("grey.dib"), options).OutputPath);
+    ASSERT_EQ((TImageSize{output.Width(), output.Height()}), (TImageSize{4, 4}));
+    EXPECT_EQ(StoredBGR(output), std::vector<uint8_t>(48, 200));
 }
 
 // A tall narrow picture, so that every preset reduces it while the outputs
-// stay small enough to check against the slow sampler.
-TEST(ReductionJob, EveryPresetAndReduceGiveThePlainSamplersPixels)
+// stay small enough to check against the plain formula.
+TEST(ReductionJob, EveryPresetAndReduceGiveThePlainFormulasPixels)
 {
     TTemporaryFolder folder;
     TBitmap source;

@@ -29,6 +29,18 @@ std::vector<TColor32> SampleGrid(TKernelResampler& resampler, const std::vector<
 // The job's grid reducing the raster to Width x Height.
 std::vector<TColor32> ReferenceReduction(TKernelResampler& resampler, int width, int height);
 
+// The picture reduced to Width x Height by a separable Lanczos-3 filter
+// widened with the scale, evaluated plainly in double precision: centre
+// (x + 0.5) * s - 0.5, taps |i - c| < 3 s weighted sinc(t) sinc(t / 3) with
+// t = (i - c) / s, edge pixels for taps beyond the picture, weights
+// normalised, results rounded and clamped. Blue, green, red bytes, rows from
+// the top.
+std::vector<uint8_t> ReferenceLanczos3(const TBitmap& source, int width, int height);
+// The stored blue, green, red bytes of a 24-bit bitmap, rows from the top.
+std::vector<uint8_t> StoredBGR(const TBitmap& bitmap);
+// The largest difference between two byte sequences of the same length.
+int LargestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
+
 // "" when both grids of Width columns are equal, otherwise where and how the
 // first difference shows.
 std::string FirstMismatch(const std::vector<TColor32>& expected, const std::vector<TColor32>& actual, int width);

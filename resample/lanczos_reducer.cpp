@@ -1,0 +1,168 @@
+#include "resample/lanczos_reducer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+#include "platform/bitmap.h"
+
+namespace {
+
+constexpr double Lobes = 3.0;
+constexpr int Channels = 3;
+
+double Sinc(double x)
+{
+    if (x == 0.0)
+        return 1.0;
+    const double pix = std::numbers::pi * x;
+    return std::sin(pix) / pix;
+}
+
+double Lanczos3(double t)
+{
+    return std::abs(t) < Lobes ? Sinc(t) * Sinc(t / Lobes) : 0.0;
+}
+
+// The taps of every output position along one axis, edge pixels standing in
+// for those beyond the picture; weights sum to 1.
+struct TAxisTaps {
+    std::vector<int> First;     // per output: index of its first tap in Sources and Weights
+    std::vector<int> Sources;   // source index of each tap
+    std::vector<float> Weights;
+
+    int Count(int output) const { return First[static_cast<size_t>(output) + 1] - First[static_cast<size_t>(output)]; }
+};
+
+TAxisTaps AxisTaps(int sourceSize, int targetSize)
+{
+    const double scale = static_cast<double>(sourceSize) / targetSize;
+    const double reach = Lobes * scale;
+    TAxisTaps taps;
+    taps.First.reserve(static_cast<size_t>(targetSize) + 1);
+    for (int x = 0; x < targetSize; ++x) {
+        taps.First.push_back(static_cast<int>(taps.Sources.size()));
+        const double centre = (x + 0.5) * scale - 0.5;
+        const int low = static_cast<int>(std::floor(centre - reach)) + 1;
+        const int high = static_cast<int>(std::ceil(centre + reach)) - 1;
+        std::vector<double> weights;
+        double sum = 0.0;
+        for (int i = low; i <= high; ++i) {
+            const double weight = Lanczos3((i - centre) / scale);
+            weights.push_back(weight);
+            sum += weight;
+        }
+        // Taps beyond an edge add to the edge pixel's weight.
+        const size_t first = taps.Sources.size();
+        for (int i = low; i <= high; ++i) {
+            const int source = std::clamp(i, 0, sourceSize - 1);
+            const float weight = static_cast<float>(weights[static_cast<size_t>(i - low)] / sum);
+            if (taps.Sources.size() > first && taps.Sources.back() == source)
+                taps.Weights.back() += weight;
+            else {
+                taps.Sources.push_back(source);
+                taps.Weights.push_back(weight);
+            }
+        }
+    }
+    taps.First.push_back(static_cast<int>(taps.Sources.size()));
+    return taps;
+}
+
+// Source rows filtered across, kept in a ring of slots: output rows move
+// down the picture, so each source row is filtered once.
+class TFilteredRows {
+public:
+    TFilteredRows(const TBitmap& source, const TAxisTaps& columns, int targetWidth, int slots)
+        : FSource(source), FColumns(columns), FRowLength(static_cast<size_t>(targetWidth) * Channels),
+          FSlotRow(static_cast<size_t>(slots), -1), FRows(static_cast<size_t>(slots) * FRowLength),
+          FSourceRow(static_cast<size_t>(source.Width()) * Channels)
+    {
+    }
+
+    const float* Row(int sourceRow)
+    {
+        const size_t slot = static_cast<size_t>(sourceRow) % FSlotRow.size();
+        float* row = FRows.data() + slot * FRowLength;
+        if (FSlotRow[slot] != sourceRow) {
+            Filter(sourceRow, row);
+            FSlotRow[slot] = sourceRow;
+        }
+        return row;
+    }
+
+private:
+    void Filter(int sourceRow, float* out)
+    {
+        const uint8_t* bytes = FSource.ScanLine(sourceRow);
+        std::copy(bytes, bytes + FSourceRow.size(), FSourceRow.begin());
+        const size_t width = FRowLength / Channels;
+        for (size_t x = 0; x < width; ++x) {
+            float b = 0, g = 0, r = 0;
+            const int first = FColumns.First[x];
+            const int count = FColumns.Count(static_cast<int>(x));
+            for (int k = first; k < first + count; ++k) {
+                const float weight = FColumns.Weights[static_cast<size_t>(k)];
+                const float* pixel = &FSourceRow[static_cast<size_t>(FColumns.Sources[static_cast<size_t>(k)]) * Channels];
+                b += weight * pixel[0];
+                g += weight * pixel[1];
+                r += weight * pixel[2];
+            }
+            out[Channels * x] = b;
+            out[Channels * x + 1] = g;
+            out[Channels * x + 2] = r;
+        }
+    }
+
+    const TBitmap& FSource;
+    const TAxisTaps& FColumns;
+    size_t FRowLength;
+    std::vector<int> FSlotRow;
+    std::vector<float> FRows;
+    std::vector<float> FSourceRow;
+};
+
+uint8_t ToByte(float value)
+{
+    return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L));
+}
+
+int MostTaps(const TAxisTaps& taps, int size)
+{
+    int most = 1;
+    for (int i = 0; i < size; ++i)
+        most = std::max(most, taps.Count(i));
+    return most;
+}
+
+}  // namespace
+
+void ReduceWithLanczos3(const TBitmap& source, TBitmap& target)
+{
+    const int width = target.Width();
+    const int height = target.Height();
+    if (width <= 0 || height <= 0 || source.Width() <= 0 || source.Height() <= 0)
+        return;
+    const TAxisTaps columns = AxisTaps(source.Width(), width);
+    const TAxisTaps rows = AxisTaps(source.Height(), height);
+    // The rows one output row needs are consecutive, and later output rows
+    // need later rows, so a ring as large as the widest tap set suffices.
+    TFilteredRows filtered(source, columns, width, std::min(source.Height(), MostTaps(rows, height)));
+    const size_t rowLength = static_cast<size_t>(width) * Channels;
+    std::vector<float> sums(rowLength);
+    for (int y = 0; y < height; ++y) {
+        std::fill(sums.begin(), sums.end(), 0.0f);
+        const int first = rows.First[static_cast<size_t>(y)];
+        for (int k = first; k < first + rows.Count(y); ++k) {
+            const float weight = rows.Weights[static_cast<size_t>(k)];
+            const float* row = filtered.Row(rows.Sources[static_cast<size_t>(k)]);
+            for (size_t i = 0; i < rowLength; ++i)
+                sums[i] += weight * row[i];
+        }
+        uint8_t* out = target.ScanLine(y);
+        for (size_t i = 0; i < rowLength; ++i)
+            out[i] = ToByte(sums[i]);
+    }
+}
