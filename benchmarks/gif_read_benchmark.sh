@@ -6,28 +6,12 @@
 # best counts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${BUILD_DIR:-build-bench}
-runs=${RUNS:-3}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZAVORUVOR_BENCHMARKS=ON -DZAVORUVOR_TESTS=OFF \
-      -DZAVORUVOR_GUI=OFF -DZAVORUVOR_SANITIZE=OFF >/dev/null
-cmake --build "$build" -j2 --target gif_read_benchmark >/dev/null
+source benchmarks/helpers.sh
+build_release gif_read_benchmark
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 /usr/bin/convert -size 4000x3000 gradient:red-blue -swirl 270 -attenuate 0.3 +noise Gaussian \
     -dither None -colors 256 "$work/source.gif"
-
-calc() { awk "BEGIN { printf \"%.3f\", $1 }"; }
-best_of() {
-    local best="" start end seconds
-    for _ in $(seq "$runs"); do
-        start=$(date +%s.%N)
-        "$@" >/dev/null
-        end=$(date +%s.%N)
-        seconds=$(calc "$end - $start")
-        if [ -z "$best" ] || [ "$(calc "$seconds < $best")" = "1.000" ]; then best=$seconds; fi
-    done
-    echo "$best"
-}
 
 ours=$("$build/benchmarks/gif_read_benchmark" "$work/source.gif" "$runs")
 our_load=$(awk '/^load / { print $2 }' <<<"$ours")
