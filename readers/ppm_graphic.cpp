@@ -15,8 +15,6 @@ constexpr const char* ShortName = "PPM";
 constexpr uint32_t MaxSampleValue = 65535;
 
 bool IsBitmapKind(int kind) { return kind == 1 || kind == 4; }
-bool IsGrayKind(int kind) { return kind == 2 || kind == 5; }
-bool IsTextKind(int kind) { return kind <= 3; }
 int SamplesOf(int kind) { return kind == 3 || kind == 6 ? 3 : 1; }
 
 [[noreturn]] void RaiseInvalidFormat()
