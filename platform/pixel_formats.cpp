@@ -102,7 +102,7 @@ void FillPackedIndex(uint8_t* row, int left, int right, int bits, uint8_t index)
     int x = left;
     for (; x < right && x % perByte != 0; ++x)
         SetPackedIndex(row, x, bits, index);
-    const int wholeBytes = (right - x) / perByte;
+    const int wholeBytes = std::max(0, (right - x) / perByte);
     std::memset(row + x / perByte, pattern, static_cast<size_t>(wholeBytes));
     for (x += wholeBytes * perByte; x < right; ++x)
         SetPackedIndex(row, x, bits, index);
