@@ -1,7 +1,6 @@
 #pragma once
 // The resampler that weighs the pixels around a position with a separable
-// filter kernel. SampleAtFloat is the plain form, one kernel evaluation per
-// tap; TFastKernelReducer gives the same colours for whole grids of samples.
+// filter kernel, one kernel evaluation per tap in SampleAtFloat.
 #include <memory>
 
 #include "resample/bitmap32_resampler.h"

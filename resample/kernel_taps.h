@@ -1,7 +1,7 @@
 #pragma once
 // One direction of a kernel sample: the pixel the taps centre on, their
-// integer weights, and which of them fall inside the raster. The kernel
-// resampler and the fast reducer share this, so both weigh alike.
+// integer weights, and which of them fall inside the raster, as the kernel
+// resampler weighs them.
 #include <algorithm>
 #include <array>
 #include <cstdint>

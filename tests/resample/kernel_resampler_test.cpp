@@ -51,12 +51,17 @@ TEST(KernelResampler, ReducesUniformGrey8x8To4x4WithDarkerFirstRowAndColumn)
     TBitmap32 raster;
     FillUniform(raster, 8, 8, Grey(200));
     TKernelResampler& resampler = AttachJobResampler(raster);
+    TSamplingScope sampling(resampler);
+    // Every second pixel, starting half a pixel before the first.
+    const float positions[] = {-0.5f, 1.5f, 3.5f, 5.5f};
     std::vector<int> reds;
-    for (const TColor32 c : ReferenceReduction(resampler, 4, 4)) {
-        EXPECT_EQ(RedComponent(c), GreenComponent(c));
-        EXPECT_EQ(RedComponent(c), BlueComponent(c));
-        reds.push_back(RedComponent(c));
-    }
+    for (const float y : positions)
+        for (const float x : positions) {
+            const TColor32 c = resampler.SampleAtFloat(x, y);
+            EXPECT_EQ(RedComponent(c), GreenComponent(c));
+            EXPECT_EQ(RedComponent(c), BlueComponent(c));
+            reds.push_back(RedComponent(c));
+        }
     EXPECT_EQ(reds, (std::vector<int>{50, 98, 100, 98, 98, 190, 195, 190, 100, 195, 200, 195, 98, 190, 195, 190}));
 }
 

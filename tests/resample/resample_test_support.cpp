@@ -2,14 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iomanip>
 #include <random>
 #include <utility>
-#include <sstream>
 
-#include "resample/custom_sampler.h"
 #include "resample/kernel_resampler.h"
-#include "resample/reduction_grid.h"
 
 void FillRandomBitmap(TBitmap& bitmap, int width, int height, uint32_t seed)
 {
@@ -39,48 +35,6 @@ void FillRandomRaster(TBitmap32& raster, int width, int height, uint32_t seed, b
 TKernelResampler& AttachJobResampler(TBitmap32& raster)
 {
     return AttachKernelResampler(raster, std::make_unique<TLanczosKernel>());
-}
-
-std::vector<TColor32> SampleGrid(TKernelResampler& resampler, const std::vector<float>& columns,
-                                 const std::vector<float>& rows)
-{
-    std::vector<TColor32> samples;
-    samples.reserve(columns.size() * rows.size());
-    TSamplingScope sampling(resampler);
-    for (const float y : rows)
-        for (const float x : columns)
-            samples.push_back(resampler.SampleAtFloat(x, y));
-    return samples;
-}
-
-std::vector<TColor32> ReferenceReduction(TKernelResampler& resampler, int width, int height)
-{
-    const TBitmap32& raster = resampler.Raster();
-    return SampleGrid(resampler, ReductionPositions(raster.Width(), width),
-                      ReductionPositions(raster.Height(), height));
-}
-
-namespace {
-
-std::string HexColor(TColor32 c)
-{
-    std::ostringstream text;
-    text << "0x" << std::hex << std::setw(8) << std::setfill('0') << c;
-    return text.str();
-}
-
-}  // namespace
-
-std::string FirstMismatch(const std::vector<TColor32>& expected, const std::vector<TColor32>& actual, int width)
-{
-    if (expected.size() != actual.size())
-        return std::to_string(actual.size()) + " samples instead of " + std::to_string(expected.size());
-    for (size_t i = 0; i < expected.size(); ++i)
-        if (expected[i] != actual[i])
-            return "at (" + std::to_string(i % static_cast<size_t>(width)) + ", " +
-                   std::to_string(i / static_cast<size_t>(width)) + "): expected " + HexColor(expected[i]) +
-                   ", got " + HexColor(actual[i]);
-    return "";
 }
 
 namespace {

@@ -1,8 +1,7 @@
 #pragma once
-// Pictures with known or random pixels, and the plain kernel sampling that
-// every faster path must match.
+// Pictures with random pixels, and the plain double-precision reduction that
+// the job's reducer must match.
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "platform/bitmap.h"
@@ -22,13 +21,6 @@ void FillRandomRaster(TBitmap32& raster, int width, int height, uint32_t seed, b
 // as the conversion job sets it up.
 TKernelResampler& AttachJobResampler(TBitmap32& raster);
 
-// SampleAtFloat at every (Columns[x], Rows[y]), row by row.
-std::vector<TColor32> SampleGrid(TKernelResampler& resampler, const std::vector<float>& columns,
-                                 const std::vector<float>& rows);
-
-// The job's grid reducing the raster to Width x Height.
-std::vector<TColor32> ReferenceReduction(TKernelResampler& resampler, int width, int height);
-
 // The picture reduced to Width x Height by a separable Lanczos-3 filter
 // widened with the scale, evaluated plainly in double precision: centre
 // (x + 0.5) * s - 0.5, taps |i - c| < 3 s weighted sinc(t) sinc(t / 3) with
@@ -40,7 +32,3 @@ std::vector<uint8_t> ReferenceLanczos3(const TBitmap& source, int width, int hei
 std::vector<uint8_t> StoredBGR(const TBitmap& bitmap);
 // The largest difference between two byte sequences of the same length.
 int LargestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
-
-// "" when both grids of Width columns are equal, otherwise where and how the
-// first difference shows.
-std::string FirstMismatch(const std::vector<TColor32>& expected, const std::vector<TColor32>& actual, int width);
