@@ -201,6 +201,30 @@ std::string LoadFailure(const std::vector<uint8_t>& bytes)
     return "(loaded)";
 }
 
+// Modified Huffman rows (compressions 2 and 32771), coded by hand from the
+// code tables of T.4: a white row of 8 (10011), then a row of white 0
+// (00110101) and black 8 (000101). Rows start on a byte, or on an even byte
+// with word alignment.
+TEST(TIFFGraphic, ReadsModifiedHuffmanRowsWithAndWithoutWordAlignment)
+{
+    struct TCase {
+        uint16_t Compression;
+        std::vector<uint8_t> Strip;
+    };
+    const TCase cases[] = {{2, {0x98, 0x35, 0x14}}, {32771, {0x98, 0x00, 0x35, 0x14}}};
+    for (const TCase& c : cases) {
+        TTIFFBuilder builder;
+        builder.Short(256, {8}).Short(257, {2}).Short(258, {1}).Short(262, {0}).Short(259, {c.Compression});
+        builder.Long(279, {uint32_t(c.Strip.size())}).Data(c.Strip);
+        TMemoryStream stream(builder.Build());
+        TTIFFGraphic graphic;
+        graphic.LoadFromStream(stream);
+        std::vector<uint8_t> expected(8 * 3, 255);
+        expected.resize(16 * 3, 0);
+        EXPECT_EQ(PixelsAsRGB(graphic), expected) << c.Compression;
+    }
+}
+
 TEST(TIFFGraphic, RefusesWhatItCannotRead)
 {
     const std::string invalid = "Cannot load image. Invalid or unexpected TIF/TIFF image format.";
@@ -271,15 +295,13 @@ TEST(TIFFGraphic, RowsAFileDoesNotHoldAreWhiteWithAWarning)
 {
     std::vector<uint8_t> cut = Gray4x2().Build();
     cut.resize(cut.size() - 4);  // the second row
-    for (const auto& file : {cut}) {
-        TMemoryStream stream(file);
-        TTIFFGraphic graphic;
-        TWarningLog warnings;
-        graphic.LoadFromStream(stream);
-        EXPECT_EQ(warnings.Texts().size(), 1u);
-        EXPECT_EQ(PixelsAsRGB(graphic), (std::vector<uint8_t>{0,   0,   0,   50,  50,  50,  100, 100, 100, 150, 150, 150,
-                                                              255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255}));
-    }
+    TMemoryStream stream(cut);
+    TTIFFGraphic graphic;
+    TWarningLog warnings;
+    graphic.LoadFromStream(stream);
+    EXPECT_EQ(warnings.Texts().size(), 1u);
+    EXPECT_EQ(PixelsAsRGB(graphic), (std::vector<uint8_t>{0,   0,   0,   50,  50,  50,  100, 100, 100, 150, 150, 150,
+                                                          255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255}));
 }
 
 TEST(TIFFGraphic, EPSFilesShowTheirTIFFPreview)
