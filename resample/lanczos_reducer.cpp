@@ -78,7 +78,7 @@ public:
     TFilteredRows(const TBitmap& source, const TAxisTaps& columns, int targetWidth, int slots)
         : FSource(source), FColumns(columns), FRowLength(static_cast<size_t>(targetWidth) * Channels),
           FSlotRow(static_cast<size_t>(slots), -1), FRows(static_cast<size_t>(slots) * FRowLength),
-          FSourceRow(static_cast<size_t>(source.Width()) * Channels)
+          FSourcePixels(static_cast<size_t>(source.Width()) * PixelFloats)
     {
     }
 
@@ -94,25 +94,30 @@ public:
     }
 
 private:
+    // Four floats a pixel, the fourth unused, so that one tap is one vector
+    // multiply-add over a whole pixel.
+    static constexpr size_t PixelFloats = 4;
+
     void Filter(int sourceRow, float* out)
     {
         const uint8_t* bytes = FSource.ScanLine(sourceRow);
-        std::copy(bytes, bytes + FSourceRow.size(), FSourceRow.begin());
+        const size_t sourceWidth = FSourcePixels.size() / PixelFloats;
+        for (size_t x = 0; x < sourceWidth; ++x)
+            for (size_t c = 0; c < PixelFloats; ++c)
+                FSourcePixels[PixelFloats * x + c] = c < Channels ? bytes[Channels * x + c] : 0.0f;
         const size_t width = FRowLength / Channels;
         for (size_t x = 0; x < width; ++x) {
-            float b = 0, g = 0, r = 0;
             const int first = FColumns.First[x];
             const int count = FColumns.Count(static_cast<int>(x));
-            for (int k = first; k < first + count; ++k) {
-                const float weight = FColumns.Weights[static_cast<size_t>(k)];
-                const float* pixel = &FSourceRow[static_cast<size_t>(FColumns.Sources[static_cast<size_t>(k)]) * Channels];
-                b += weight * pixel[0];
-                g += weight * pixel[1];
-                r += weight * pixel[2];
-            }
-            out[Channels * x] = b;
-            out[Channels * x + 1] = g;
-            out[Channels * x + 2] = r;
+            // A column's taps are consecutive source pixels.
+            const float* pixel = &FSourcePixels[static_cast<size_t>(FColumns.Sources[static_cast<size_t>(first)]) * PixelFloats];
+            const float* weights = &FColumns.Weights[static_cast<size_t>(first)];
+            float sum[PixelFloats] = {};
+            for (int k = 0; k < count; ++k, pixel += PixelFloats)
+                for (size_t c = 0; c < PixelFloats; ++c)
+                    sum[c] += weights[k] * pixel[c];
+            for (size_t c = 0; c < Channels; ++c)
+                out[Channels * x + c] = sum[c];
         }
     }
 
@@ -121,12 +126,14 @@ private:
     size_t FRowLength;
     std::vector<int> FSlotRow;
     std::vector<float> FRows;
-    std::vector<float> FSourceRow;
+    std::vector<float> FSourcePixels;
 };
 
+// Rounds half up and clamps; written without library calls so that the
+// loop over a row vectorises.
 uint8_t ToByte(float value)
 {
-    return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L));
+    return static_cast<uint8_t>(std::clamp(value, 0.0f, 255.0f) + 0.5f);
 }
 
 int MostTaps(const TAxisTaps& taps, int size)

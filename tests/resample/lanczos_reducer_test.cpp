@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <string>
 
@@ -127,7 +128,9 @@ TEST(LanczosReducer, AgreesWithImageMagickOnNearlyEveryPixel)
         for (size_t i = 0; i < ours.size(); i += 3)
             for (int ch = 0; ch < 3; ++ch)
                 close += std::abs(int(ours[i + ch]) - int(theirs.Pixels[i + 2 - ch])) <= 1;
-        EXPECT_GE(double(close) / ours.size(), 0.99) << c.Width << "x" << c.Height;
+        const double share = double(close) / ours.size();
+        std::printf("%dx%d: %.2f %% of the samples within 1 level of ImageMagick\n", c.Width, c.Height, 100 * share);
+        EXPECT_GE(share, 0.99) << c.Width << "x" << c.Height;
     }
 }
 
