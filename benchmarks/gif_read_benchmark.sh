@@ -8,8 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source benchmarks/helpers.sh
 build_release gif_read_benchmark
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work_folder
 /usr/bin/convert -size 4000x3000 gradient:red-blue -swirl 270 -attenuate 0.3 +noise Gaussian \
     -dither None -colors 256 "$work/source.gif"
 

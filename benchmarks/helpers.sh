@@ -26,3 +26,9 @@ best_of() {
     done
     echo "$best"
 }
+
+# Makes the temporary folder $work, removed when the script exits.
+make_work_folder() {
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+}

@@ -8,8 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source benchmarks/helpers.sh
 build_release zavoruvor-batch
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work_folder
 mkdir "$work/ours" "$work/theirs"
 /usr/bin/convert -size 4000x3000 gradient:red-blue -swirl 270 -attenuate 0.3 +noise Gaussian \
     -define png:color-type=2 -define png:bit-depth=8 "$work/ours/source.png"

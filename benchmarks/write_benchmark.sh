@@ -8,8 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source benchmarks/helpers.sh
 build_release write_benchmark
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work_folder
 "$build/benchmarks/write_benchmark" "$work/source.ppm"
 
 ours=$("$build/benchmarks/write_benchmark" "$work" "$runs")

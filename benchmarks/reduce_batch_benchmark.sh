@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Times the batch job "reduce 4000 x 3000 photos to 480 rows, JPEG" over 8
+# photo-like pictures (plasma clouds with noise, made by ImageMagick), once
+# from PPM and once from JPEG files, single-threaded: zavoruvor-batch
+# --preset 0 against VIPS_CONCURRENCY=1 vipsthumbnail and ImageMagick's
+# mogrify -filter Lanczos with MAGICK_THREAD_LIMIT=1, all in this one run.
+# Prints seconds (best of RUNS), peak memory and the ratios. Installs
+# libvips-tools when missing; BUILD_DIR and RUNS as in helpers.sh.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source benchmarks/helpers.sh
+command -v vipsthumbnail >/dev/null || { apt-get update && apt-get install -y libvips-tools; }
+build_release zavoruvor-batch
+make_work_folder
+export VIPS_CONCURRENCY=1 MAGICK_THREAD_LIMIT=1
+mkdir "$work/ppm" "$work/jpg"
+for i in 1 2 3 4 5 6 7 8; do
+    /usr/bin/convert -size 1000x750 -seed "$i" plasma: -resize 4000x3000! -attenuate 0.3 +noise Gaussian \
+        "$work/ppm/photo$i.ppm"
+    /usr/bin/convert "$work/ppm/photo$i.ppm" -quality 90 "$work/jpg/photo$i.jpg"
+done
+
+# Runs a tool over fresh copies of one input folder ($1), $runs times; prints
+# the best wall-clock seconds and the largest peak resident memory in MiB.
+# In the command, IN stands for the copied files and OUT for an output folder.
+measure() {
+    local inputs=$1 best="" peak=0 start end seconds kib
+    shift
+    for _ in $(seq "$runs"); do
+        rm -rf "$work/run" && mkdir -p "$work/run/in" "$work/run/out"
+        cp "$inputs"/* "$work/run/in/"
+        local command=()
+        for word in "$@"; do
+            case $word in
+                IN) command+=("$work"/run/in/*) ;;
+                OUT) command+=("$work/run/out") ;;
+                *) command+=("$word") ;;
+            esac
+        done
+        start=$(date +%s.%N)
+        /usr/bin/time -v -o "$work/time.txt" "${command[@]}" >/dev/null
+        end=$(date +%s.%N)
+        seconds=$(calc "$end - $start")
+        kib=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time.txt")
+        if [ "$kib" -gt "$peak" ]; then peak=$kib; fi
+        if [ -z "$best" ] || [ "$(calc "$seconds < $best")" = "1.000" ]; then best=$seconds; fi
+    done
+    echo "$best $(calc "$peak / 1024")"
+}
+
+echo "8 photos of 4000 x 3000 to 480 rows, JPEG; seconds best of $runs, peak memory in MiB"
+for kind in ppm jpg; do
+    read -r ours ours_mib < <(measure "$work/$kind" "$build/app/zavoruvor-batch" --format jpg --preset 0 IN)
+    read -r vips vips_mib < <(measure "$work/$kind" vipsthumbnail --size x480 -o "$work/run/out/%s.jpg" IN)
+    read -r magick magick_mib < <(measure "$work/$kind" mogrify -filter Lanczos -resize x480 -format jpg -path OUT IN)
+    echo "$kind inputs: zavoruvor-batch $ours s ($ours_mib MiB), vipsthumbnail $vips s ($vips_mib MiB)," \
+         "mogrify $magick s ($magick_mib MiB)"
+    echo "$kind inputs: zavoruvor-batch / vipsthumbnail $(calc "$ours / $vips")," \
+         "mogrify / zavoruvor-batch $(calc "$magick / $ours")"
+done
