@@ -45,14 +45,15 @@ TEST(TIFFGraphic, ReadsWhatOtherProgramsWrite)
         int Tolerance;  // 0 where the file's meaning is exact; JPEG and colour spaces round
     };
     const TCase cases[] = {
-        {"rgb_strips", 0},           {"rgb_lzw_predictor_be", 0}, {"rgb_deflate_predictor", 0},
-        {"rgb_packbits", 0},         {"rgb_jpeg_ycbcr", 12},      {"rgb_tiles_lzw", 0},
-        {"rgb_separate_lzw", 0},     {"rgb_separate_tiles", 0},   {"rgb16_be", 0},
-        {"rgb16_le_deflate", 0},     {"gray8_lzw", 0},            {"gray8_min_is_white", 0},
-        {"gray4", 0},                {"gray2", 0},                {"gray16_be", 0},
-        {"bw_none", 0},              {"bw_fax3", 0},              {"bw_fax_min_is_white", 0},
-        {"palette8", 0},             {"palette4", 0},             {"rgba_unassociated", 1},
-        {"rgba_associated", 1},      {"gray_alpha", 1},           {"cmyk", 1},
+        {"rgb_strips", 0},          {"rgb_lzw_predictor_be", 0}, {"rgb_deflate_predictor", 0},
+        {"rgb_packbits", 0},        {"rgb_jpeg_ycbcr", 12},      {"rgb_jpeg_tiles", 12},
+        {"rgb_tiles_lzw", 0},       {"rgb_separate_lzw", 0},     {"rgb_separate_tiles", 0},
+        {"rgb16_be", 0},            {"rgb16_le_deflate", 0},     {"gray8_lzw", 0},
+        {"gray8_min_is_white", 0},  {"gray4", 0},                {"gray2", 0},
+        {"gray16_be", 0},           {"bw_none", 0},              {"bw_fax3", 0},
+        {"bw_fax_min_is_white", 0}, {"palette8", 0},             {"palette4", 0},
+        {"rgba_unassociated", 1},   {"rgba_associated", 1},      {"gray_alpha", 1},
+        {"cmyk", 1},
     };
     for (const TCase& c : cases) {
         const std::string path = Fixture(std::string(c.Name) + ".tif");

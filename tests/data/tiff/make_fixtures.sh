@@ -14,6 +14,7 @@ tiffcp -B -c lzw:2 -r 7 "$tmp/rgb.tif" rgb_lzw_predictor_be.tif
 tiffcp -c zip:2 -r 9 "$tmp/rgb.tif" rgb_deflate_predictor.tif
 tiffcp -c packbits -r 4 "$tmp/rgb.tif" rgb_packbits.tif
 tiffcp -c jpeg -r 16 "$tmp/rgb.tif" rgb_jpeg_ycbcr.tif
+tiffcp -c jpeg -t -w 16 -l 16 "$tmp/rgb.tif" rgb_jpeg_tiles.tif
 tiffcp -c lzw -t -w 16 -l 16 "$tmp/rgb.tif" rgb_tiles_lzw.tif
 tiffcp -c lzw -p separate -r 6 "$tmp/rgb.tif" rgb_separate_lzw.tif
 tiffcp -c lzw -t -w 16 -l 16 -p separate "$tmp/rgb.tif" rgb_separate_tiles.tif
