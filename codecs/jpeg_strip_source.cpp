@@ -22,6 +22,7 @@ void StartStrip(j_decompress_ptr library)
 boolean EndTruncatedStrip(j_decompress_ptr library)
 {
     ShowWarning(SJPEGUnexpectedEnd);
+    SourceOf(library).Ended = true;
     library->src->next_input_byte = EndOfImage;
     library->src->bytes_in_buffer = sizeof EndOfImage;
     return TRUE;

@@ -13,6 +13,7 @@ struct TJPEGStripSource {
     jpeg_source_mgr Pub;  // first, so the library's source pointer reaches the rest
     const uint8_t* Data = nullptr;
     size_t Size = 0;
+    bool Ended = false;  // the data ran out before the image did
 };
 
 // The library reads Data from its start at every header it reads.

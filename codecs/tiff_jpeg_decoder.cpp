@@ -25,6 +25,7 @@ struct TTIFFJPEGDecoder::TLibrary {
     {
         Source.Data = data;
         Source.Size = size;
+        Source.Ended = false;
     }
 };
 
@@ -124,11 +125,23 @@ void TTIFFJPEGDecoder::ReadRows(uint8_t* dest, size_t rows)
     const size_t lineBytes = FProperties.LineBytes;
     FRow.resize(size_t(info.output_width) * size_t(info.output_components));
     JSAMPROW row = FRow.data();
-    for (size_t read = 0; read < rows && info.output_scanline < info.output_height; ++read) {
+    size_t read = 0;
+    for (; read < rows && info.output_scanline < info.output_height; ++read) {
+        const size_t rowGroup = size_t(info.max_v_samp_factor) * DCTSIZE;
+        const size_t groupStart = info.output_scanline / rowGroup * rowGroup;
         if (library.Run([&] { return jpeg_read_scanlines(&info, &row, 1); }) == 0)
             break;
+        if (library.Source.Ended) {
+            // The library decodes a group of rows at once; once the data ran
+            // out, the group's rows are its grey fill, not picture.
+            read = std::min(read, groupStart);
+            break;
+        }
         std::memcpy(dest + read * lineBytes, FRow.data(), std::min(lineBytes, FRow.size()));
     }
+    // Rows the data did not hold show white, as every damaged area does.
+    if (library.Source.Ended)
+        std::memset(dest + read * lineBytes, 0xFF, (rows - read) * lineBytes);
     // Rows beyond the buffer are read and dropped, so that every strip ends
     // with the library's finish and its end-of-strip checks.
     while (info.output_scanline < info.output_height)

@@ -194,7 +194,7 @@ TEST(TIFFJPEGDecoder, TablesHoldingAnImageAreBogus)
     decoder.EndDecode();
 }
 
-TEST(TIFFJPEGDecoder, ATruncatedStripWarnsOnceAndKeepsTheRowsBeforeTheCut)
+TEST(TIFFJPEGDecoder, ATruncatedStripWarnsOnceKeepsTheRowsBeforeTheCutAndWhitensTheRest)
 {
     const TRGBImage image = WavyImage(40, 64);
     const TStripEncoding encoding;
@@ -213,6 +213,9 @@ TEST(TIFFJPEGDecoder, ATruncatedStripWarnsOnceAndKeepsTheRowsBeforeTheCut)
     for (int y = 0; y < 16; ++y)
         EXPECT_LE(RowDifference(rows.data() + y * properties.LineBytes, image.Row(y), properties.LineBytes), Tolerance)
             << "row " << y;
+    // The last rows lie beyond the cut: white, not the library's grey.
+    const size_t lastRows = 8 * properties.LineBytes;
+    EXPECT_EQ(TBytes(rows.end() - lastRows, rows.end()), TBytes(lastRows, 0xFF));
 }
 
 TEST(TIFFJPEGDecoder, AStripEndingInItsHeaderWarnsAndFails)
