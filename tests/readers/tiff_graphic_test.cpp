@@ -292,6 +292,24 @@ TEST(TIFFGraphic, WalksTheDirectoryChainToItsEnd)
 
 // Rows that the file does not hold are white, never what memory held, and
 // the load warns.
+// The colour manager's own Lab formula: L = 100 with a = b = 0 gives white,
+// L = 0 black (lightness stored 0..255, chroma as signed bytes).
+TEST(TIFFGraphic, LabWhiteAndBlackComeOutWhiteAndBlack)
+{
+    TTIFFBuilder builder;
+    builder.Short(256, {2}).Short(257, {1}).Short(258, {8, 8, 8}).Short(262, {8}).Short(259, {1}).Short(277, {3});
+    builder.Data({255, 0, 0, 0, 0, 0});
+    TMemoryStream stream(builder.Build());
+    TTIFFGraphic graphic;
+    graphic.LoadFromStream(stream);
+    const std::vector<uint8_t> rgb = PixelsAsRGB(graphic);
+    ASSERT_EQ(rgb.size(), 6u);
+    for (int channel = 0; channel < 3; ++channel) {
+        EXPECT_NEAR(rgb[static_cast<size_t>(channel)], 255, 1);
+        EXPECT_EQ(rgb[static_cast<size_t>(3 + channel)], 0);
+    }
+}
+
 TEST(TIFFGraphic, RowsAFileDoesNotHoldAreWhiteWithAWarning)
 {
     std::vector<uint8_t> cut = Gray4x2().Build();
