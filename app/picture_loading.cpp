@@ -36,7 +36,7 @@ std::unique_ptr<TPicture> LoadPicture(const std::string& fileName)
     if (readerClass != nullptr) {
         std::unique_ptr<TGraphic> reader = readerClass->Create();
         reader->LoadFromFile(fileName);
-        picture->SetGraphic(reader.get());
+        picture->TakeGraphic(std::move(reader));
     } else {
         LoadByExtensionOrSignature(*picture, fileName);
     }

@@ -17,6 +17,9 @@ public:
     TGraphic* Graphic() const { return FGraphic.get(); }
     // Keeps a copy of the picture (an instance of the same class); none clears.
     void SetGraphic(const TGraphic* graphic);
+    // Holds the picture itself: for a picture whose maker is done with it, a
+    // copy would only cost a second one in memory.
+    void TakeGraphic(std::unique_ptr<TGraphic> graphic) { FGraphic = std::move(graphic); }
     // Chooses the class registered for the file's extension, most recent
     // registration first; raises "Unknown picture file extension (.%s)".
     void LoadFromFile(const std::string& fileName);
