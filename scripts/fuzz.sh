@@ -7,15 +7,17 @@
 # FUZZ_TARGET=fuzz_run_length_decoders, fuzz_deflate_jpeg_thunder_decoders,
 # fuzz_ccitt_decoders or fuzz_lzw_decoder runs a decoder family instead, on its seeds in
 # tests/fuzz/corpus/<family>, collecting in build-fuzz/corpus-<family>.
+# FUZZ_BUILD=DIR builds and collects in DIR instead, so two runs can go at once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-dependencies.sh
 command -v clang++ >/dev/null || { apt-get update && apt-get install -y clang libclang-rt-dev; }
-cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+build=${FUZZ_BUILD:-build-fuzz}
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DZAVORUVOR_FUZZ=ON -DZAVORUVOR_GUI=OFF
 target=${FUZZ_TARGET:-fuzz_readers}
 family=${target#fuzz_}
-cmake --build build-fuzz -j"$(nproc)" --target "$target"
+cmake --build "$build" -j"$(nproc)" --target "$target"
 seconds=${1:-600}
 shift || true
 seeds=("$@")
@@ -26,7 +28,7 @@ if [ "$target" != fuzz_readers ]; then
     corpus=corpus-$family
 fi
 [ ${#seeds[@]} -gt 0 ] || seeds=("$default_seeds")
-mkdir -p build-fuzz/"$corpus"
-cd build-fuzz
+mkdir -p "$build/$corpus"
+cd "$build"
 exec tests/fuzz/"$target" -max_total_time="$seconds" -rss_limit_mb=2560 -timeout=20 -print_final_stats=1 \
-     "$corpus" "${seeds[@]/#/../}"
+     "$corpus" "${seeds[@]/#/$OLDPWD/}"
