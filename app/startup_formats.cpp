@@ -9,6 +9,8 @@
 #include "readers/eps_graphic.h"
 #include "readers/png_graphic.h"
 #include "readers/ppm_graphic.h"
+#include "readers/sgi_graphic.h"
+#include "readers/targa_graphic.h"
 #include "writers/jpeg_image.h"
 
 namespace {
@@ -34,10 +36,19 @@ constexpr std::array StartupRegistrations = {
     TRegistration{"jpeg", "", "JPEG images", 8, &TJPEGImage::StaticClass},
     TRegistration{"rle", "Windows bitmaps", "Run length encoded Windows bitmaps", 8, &TBitmap::StaticClass},
     TRegistration{"dib", "", "Device independant Windows bitmaps", 8, &TBitmap::StaticClass},
+    TRegistration{"win", "Truevision images", "", 8, &TTargaGraphic::StaticClass},
+    TRegistration{"vst", "", "", 8, &TTargaGraphic::StaticClass},
+    TRegistration{"vda", "", "", 8, &TTargaGraphic::StaticClass},
+    TRegistration{"tga", "", "", 8, &TTargaGraphic::StaticClass},
+    TRegistration{"icb", "", "", 8, &TTargaGraphic::StaticClass},
     TRegistration{"tiff", "Tagged image file format images", "Macintosh TIFF images", 12, &TTIFFGraphic::StaticClass},
     TRegistration{"tif", "", "PC TIF images", 12, &TTIFFGraphic::StaticClass},
     TRegistration{"fax", "", "GFI fax images", 12, &TTIFFGraphic::StaticClass},
     TRegistration{"eps", "Encapsulated Postscript images", "", 8, &TEPSGraphic::StaticClass},
+    TRegistration{"sgi", "SGI images", "SGI true color images", 8, &TSGIGraphic::StaticClass},
+    TRegistration{"rgba", "", "SGI true color images with alpha", 8, &TSGIGraphic::StaticClass},
+    TRegistration{"rgb", "", "SGI true color images", 8, &TSGIGraphic::StaticClass},
+    TRegistration{"bw", "", "SGI black/white images", 8, &TSGIGraphic::StaticClass},
     TRegistration{"ppm", "Portable map images", "Portable pixel map images", 8, &TPPMGraphic::StaticClass},
     TRegistration{"pgm", "", "Portable gray map images", 8, &TPPMGraphic::StaticClass},
     TRegistration{"pbm", "", "Portable bitmap images", 8, &TPPMGraphic::StaticClass},
@@ -45,7 +56,8 @@ constexpr std::array StartupRegistrations = {
 };
 
 // Classes withdrawn with all their extensions at shutdown, in this order.
-constexpr std::array ShutdownWithdrawals = {&TTIFFGraphic::StaticClass, &TPPMGraphic::StaticClass};
+constexpr std::array ShutdownWithdrawals = {&TTargaGraphic::StaticClass, &TTIFFGraphic::StaticClass,
+                                            &TSGIGraphic::StaticClass, &TPPMGraphic::StaticClass};
 
 }  // namespace
 

@@ -1,0 +1,15 @@
+#include "readers/alpha_over_white.h"
+
+#include <cstddef>
+
+#include "platform/alpha_blend.h"
+
+void LayBGRAOverWhite(uint8_t* pixels, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        uint8_t* pixel = pixels + 4 * static_cast<ptrdiff_t>(i);
+        for (int c = 0; c < 3; ++c)
+            pixel[c] = Blend(pixel[c], 255, pixel[3]);
+        pixel[3] = 255;
+    }
+}

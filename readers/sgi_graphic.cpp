@@ -1,0 +1,271 @@
+#include "readers/sgi_graphic.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "codecs/run_length_decoders.h"
+#include "platform/alpha_blend.h"
+#include "platform/endian_bytes.h"
+#include "platform/streams.h"
+#include "platform/warning.h"
+#include "readers/alpha_over_white.h"
+#include "readers/decoded_extent.h"
+
+ZV_DEFINE_GRAPHIC_CLASS(TSGIGraphic, DOzeriduZoDezazov, &TSGIGraphic::ProbeStream)
+
+namespace {
+
+constexpr const char* FormatName = "sgi, bw or rgb(a)";
+constexpr const char* ShortName = "SGI";
+constexpr const char* SDamagedSGI =
+    "The SGI file is damaged or cut short: the parts of the image it does not hold are left white.";
+constexpr uint16_t Magic = 474;
+constexpr size_t HeaderSize = 512;
+// Run-length rows pack at most 127 values into two values' room.
+constexpr uint64_t BestPackingRatio = 63;
+
+struct TSGIHeader {
+    uint16_t Magic = 0;
+    uint8_t Storage = 0;
+    uint8_t ValueBytes = 0;
+    uint16_t Dimension = 0;
+    uint16_t Width = 0;
+    uint16_t Height = 0;
+    uint16_t Channels = 0;
+};
+
+TSGIHeader ParseHeader(const uint8_t* bytes, size_t size)
+{
+    const TEndianBytes fields(bytes, size, true);
+    TSGIHeader header;
+    header.Magic = fields.Read16(0).value_or(0);
+    header.Storage = fields.Read8(2).value_or(0);
+    header.ValueBytes = fields.Read8(3).value_or(0);
+    header.Dimension = fields.Read16(4).value_or(0);
+    header.Width = fields.Read16(6).value_or(0);
+    header.Height = fields.Read16(8).value_or(0);
+    header.Channels = fields.Read16(10).value_or(0);
+    return header;
+}
+
+std::array<uint8_t, HeaderSize> ReadHeaderBytes(TStream& stream)
+{
+    std::array<uint8_t, HeaderSize> bytes{};
+    stream.ReadBuffer(bytes.data(), bytes.size());
+    return bytes;
+}
+
+// Reads up to Count bytes at Offset; nothing beyond the end of the stream.
+size_t ReadAt(TStream& stream, int64_t offset, uint8_t* target, size_t count)
+{
+    const int64_t available = stream.Size() - offset;
+    if (available <= 0)
+        return 0;
+    stream.SetPosition(offset);
+    return stream.Read(target, std::min(count, static_cast<size_t>(available)));
+}
+
+// A 16-bit value keeps its high byte, the first one stored.
+uint8_t Level(const uint8_t* values, int i, int valueBytes)
+{
+    return values[static_cast<size_t>(i) * valueBytes];
+}
+
+}  // namespace
+
+TSGIGraphic::TSGIGraphic() = default;
+TSGIGraphic::~TSGIGraphic() = default;
+
+bool TSGIGraphic::ProbeStream(TStream& stream)
+{
+    const int64_t start = stream.Position();
+    uint8_t bytes[6] = {};
+    const bool enough = stream.Remaining() > static_cast<int64_t>(HeaderSize) &&
+                        stream.Read(bytes, sizeof bytes) == sizeof bytes;
+    stream.SetPosition(start);
+    const TSGIHeader header = ParseHeader(bytes, sizeof bytes);
+    return enough && header.Magic == Magic && (header.ValueBytes == 1 || header.ValueBytes == 2) &&
+           header.Dimension >= 1 && header.Dimension <= 3;
+}
+
+bool TSGIGraphic::ReadHeader(TStream& stream, uint32_t imageIndex)
+{
+    DOzeriduZoDezazov::ReadHeader(stream, imageIndex);
+    const std::array<uint8_t, HeaderSize> bytes = ReadHeaderBytes(stream);
+    const TSGIHeader header = ParseHeader(bytes.data(), bytes.size());
+    if (header.Magic != Magic)
+        return false;
+    Props.Flags = {flBigEndian};
+    Props.SampleBits = static_cast<uint8_t>(header.ValueBytes * 8);
+    Props.PixelWidth = header.Width;
+    Props.PixelHeight = header.Height;
+    Props.SampleCount = static_cast<uint8_t>(header.Channels);
+    Props.ColorModel = Props.SampleCount == 3 ? clrRGB : Props.SampleCount == 4 ? clrRGBA : clrIndexed;
+    Props.PixelBits = static_cast<uint8_t>(Props.SampleBits * Props.SampleCount);
+    Props.CompressionKind = header.Storage == 1 ? ckRLE : ckNone;
+    return true;
+}
+
+// The tables hold one entry per row of every channel; entries the file does
+// not hold stay 0 and give empty rows.
+void TSGIGraphic::ReadScanTables(TStream& stream)
+{
+    const size_t entries = static_cast<size_t>(Props.PixelHeight) * Props.SampleCount;
+    FScanStarts.assign(entries, 0);
+    FScanLengths.assign(entries, 0);
+    stream.Read(FScanStarts.data(), entries * sizeof(uint32_t));
+    stream.Read(FScanLengths.data(), entries * sizeof(uint32_t));
+    if constexpr (std::endian::native == std::endian::little) {
+        SwapBytes32Array(FScanStarts.data(), entries);
+        SwapBytes32Array(FScanLengths.data(), entries);
+    }
+}
+
+void TSGIGraphic::PrepareBitmap()
+{
+    TColorManager& colours = ColorMgr();
+    colours.SetSourceSampleBits(Props.SampleBits);
+    colours.SetTargetSampleBits(8);
+    colours.SetSourceSampleCount(Props.SampleCount);
+    colours.SetTargetSampleCount(Props.SampleCount);
+    colours.SetSourceModel(Props.ColorModel);
+    colours.SetTargetModel(Props.ColorModel == clrRGB    ? clrBGR
+                           : Props.ColorModel == clrRGBA ? clrBGRA
+                                                         : clrIndexed);
+    // Gray rows, with or without alpha, become one gray level per pixel.
+    SetPixelFormat(Props.ColorModel == clrIndexed ? pf8bit : colours.PixelFormatFor(1));
+    if (Props.ColorModel == clrIndexed)
+        SetPalette(colours.MakeGrayPalette(false));
+    SetSize(Props.PixelWidth, Props.PixelHeight);
+}
+
+int TSGIGraphic::ReadRunLengthRow(int channel, int row, uint8_t* target, int valueBytes)
+{
+    const size_t entry = static_cast<size_t>(channel) * Props.PixelHeight + row;
+    const int64_t offset = int64_t{StreamOrigin} + FScanStarts[entry];
+    FPacked.resize(std::min<uint64_t>(FScanLengths[entry], std::max<int64_t>(SourceStream->Size() - offset, 0)));
+    const size_t packedBytes = ReadAt(*SourceStream, offset, FPacked.data(), FPacked.size());
+    const uint8_t* source = FPacked.data();
+    const size_t rowBytes = static_cast<size_t>(Props.PixelWidth) * valueBytes;
+    const size_t written = DecodeAndMeasure(*FDecoder, source, static_cast<int32_t>(packedBytes), target, rowBytes,
+                                            static_cast<int32_t>(rowBytes), FScratch);
+    return static_cast<int>(written / valueBytes);
+}
+
+int TSGIGraphic::ReadVerbatimRow(int channel, int row, uint8_t* target, int valueBytes)
+{
+    const size_t rowBytes = static_cast<size_t>(Props.PixelWidth) * valueBytes;
+    const int64_t offset = int64_t{StreamOrigin} + HeaderSize +
+                           (int64_t{channel} * Props.PixelHeight + row) * static_cast<int64_t>(rowBytes);
+    return static_cast<int>(ReadAt(*SourceStream, offset, target, rowBytes) / valueBytes);
+}
+
+int TSGIGraphic::ReadChannelRows(int row, uint8_t* const (&channels)[4], int valueBytes)
+{
+    int pixels = Props.PixelWidth;
+    for (int c = 0; c < 4; ++c) {
+        if (channels[c] == nullptr)
+            continue;
+        const int read = FDecoder ? ReadRunLengthRow(c, row, channels[c], valueBytes)
+                                  : ReadVerbatimRow(c, row, channels[c], valueBytes);
+        pixels = std::min(pixels, read);
+    }
+    return pixels;
+}
+
+// Alpha is laid over white; pixels the file does not hold are white.
+int TSGIGraphic::StoreColourRow(int n, int valueBytes, std::vector<uint8_t>& planes)
+{
+    const int width = Props.PixelWidth;
+    const size_t planeBytes = static_cast<size_t>(width) * valueBytes;
+    const bool alpha = Props.SampleCount == 4;
+    uint8_t* const channels[4] = {planes.data(), planes.data() + planeBytes, planes.data() + 2 * planeBytes,
+                                  alpha ? planes.data() + 3 * planeBytes : nullptr};
+    const int pixels = ReadChannelRows(n, channels, valueBytes);
+    uint8_t* target = ScanLine(Props.PixelHeight - 1 - n);
+    const void* const sources[4] = {channels[0], channels[1], channels[2], channels[3]};
+    ColorMgr().ConvertScanline(TSourcePlanes(sources, Props.SampleCount), target, width, 0xFF);
+    const int pixelBytes = alpha ? 4 : 3;
+    if (alpha)
+        LayBGRAOverWhite(target, width);
+    std::memset(target + static_cast<size_t>(pixels) * pixelBytes, 0xFF,
+                static_cast<size_t>(width - pixels) * pixelBytes);
+    return pixels;
+}
+
+// The gray level is the palette index; a second channel is alpha.
+int TSGIGraphic::StoreGrayRow(int n, int valueBytes, std::vector<uint8_t>& planes)
+{
+    const int width = Props.PixelWidth;
+    const bool alpha = Props.SampleCount == 2;
+    uint8_t* const channels[4] = {planes.data(), alpha ? planes.data() + static_cast<size_t>(width) * valueBytes
+                                                       : nullptr,
+                                  nullptr, nullptr};
+    const int pixels = ReadChannelRows(n, channels, valueBytes);
+    uint8_t* target = ScanLine(Props.PixelHeight - 1 - n);
+    for (int i = 0; i < width; ++i) {
+        const uint8_t level = Level(channels[0], i, valueBytes);
+        target[i] = i >= pixels ? 255 : alpha ? Blend(level, 255, Level(channels[1], i, valueBytes)) : level;
+    }
+    return pixels;
+}
+
+bool TSGIGraphic::TransferRows()
+{
+    const int valueBytes = Props.SampleBits / 8;
+    std::vector<uint8_t> planes(static_cast<size_t>(Props.PixelWidth) * valueBytes * Props.SampleCount);
+    bool cutShort = false;
+    for (int n = 0; n < Props.PixelHeight; ++n) {
+        const int pixels = Props.ColorModel == clrIndexed ? StoreGrayRow(n, valueBytes, planes)
+                                                          : StoreColourRow(n, valueBytes, planes);
+        cutShort = cutShort || pixels < Props.PixelWidth;
+        NotifyRowDone(n, Props.PixelHeight);
+    }
+    return cutShort;
+}
+
+void TSGIGraphic::LoadFromStream(TStream& stream)
+{
+    ReleaseImage();
+    SourceStream = &stream;
+    StreamOrigin = static_cast<uint32_t>(stream.Position());
+    if (!ReadHeader(stream, 0))
+        RaiseLoadError(SInvalidImageFormat, {FormatName});
+    ProgressArea = {0, 0, Props.PixelWidth, 1};
+    Progress(psStarting, 0, false, ProgressArea, SPreparing);
+
+    struct TCleanUp {
+        TSGIGraphic& Self;
+        ~TCleanUp()
+        {
+            Self.Progress(psEnding, 100, true, Self.ProgressArea, "");
+            Self.FDecoder.reset();
+            Self.FScanStarts = {};
+            Self.FScanLengths = {};
+            Self.FPacked = {};
+            Self.FScratch = {};
+        }
+    } cleanUp{*this};
+
+    stream.SetPosition(StreamOrigin);
+    ReadHeaderBytes(stream);
+    ColorMgr().SourceFlags = {cvSwapBytes};
+    // No header makes the reader allocate more than the file could fill even
+    // with its rows packed as densely as the format packs.
+    const uint64_t rows = uint64_t{static_cast<uint32_t>(Props.PixelHeight)} * Props.SampleCount;
+    const uint64_t tables = Props.CompressionKind == ckRLE ? 8 * rows : 0;
+    const uint64_t values = rows * static_cast<uint32_t>(Props.PixelWidth) * (Props.SampleBits / 8);
+    CheckImageFits(static_cast<uint64_t>(std::max<int64_t>(stream.Size() - StreamOrigin, 0)),
+                   HeaderSize + tables + values / BestPackingRatio, Props.PixelWidth, Props.PixelHeight, ShortName);
+    if (Props.CompressionKind == ckRLE) {
+        ReadScanTables(stream);
+        FDecoder = std::make_unique<TSGIRLEDecoder>(Props.SampleBits);
+    }
+    PrepareBitmap();
+    Progress(psEnding, 100, true, ProgressArea, "");
+    Progress(psStarting, 0, false, ProgressArea, STransfering);
+    if (TransferRows())
+        ShowWarning(SDamagedSGI);
+}

@@ -1,0 +1,43 @@
+#pragma once
+// SGI image files (black-and-white, RGB and RGBA): a 512-byte big-endian
+// header, then each channel's rows from the bottom of the picture up, stored
+// verbatim or run-length encoded row by row.
+#include <memory>
+#include <vector>
+
+#include "imaging/reader_base.h"
+
+class TDecoder;
+
+class TSGIGraphic : public DOzeriduZoDezazov {
+    ZV_GRAPHIC_CLASS();
+
+public:
+    TSGIGraphic();
+    ~TSGIGraphic() override;
+
+    static bool ProbeStream(TStream& stream);
+    bool ReadHeader(TStream& stream, uint32_t imageIndex) override;
+    void LoadFromStream(TStream& stream) override;
+
+    // Fills each channel buffer that is not null with row Row (0 is the
+    // bottom row) of channels 0 to 3, values of ValueBytes bytes as stored,
+    // and answers how many leading pixels all of them received.
+    int ReadChannelRows(int row, uint8_t* const (&channels)[4], int valueBytes);
+
+private:
+    void ReadScanTables(TStream& stream);
+    void PrepareBitmap();
+    int ReadRunLengthRow(int channel, int row, uint8_t* target, int valueBytes);
+    int ReadVerbatimRow(int channel, int row, uint8_t* target, int valueBytes);
+    // Answers whether some row came short of its pixels.
+    bool TransferRows();
+    int StoreColourRow(int n, int valueBytes, std::vector<uint8_t>& planes);
+    int StoreGrayRow(int n, int valueBytes, std::vector<uint8_t>& planes);
+
+    std::vector<uint32_t> FScanStarts;
+    std::vector<uint32_t> FScanLengths;
+    std::unique_ptr<TDecoder> FDecoder;
+    std::vector<uint8_t> FPacked;
+    std::vector<uint8_t> FScratch;
+};

@@ -1,0 +1,27 @@
+#pragma once
+// Truevision Targa files: colour-mapped and gray images of 8 bits per pixel,
+// true-colour images of 15, 16, 24 or 32 bits, raw or run-length encoded,
+// stored bottom-up or top-down. Their pixel layouts are those of the
+// bitmap's own formats, so rows are copied as stored.
+#include "imaging/reader_base.h"
+
+struct TTargaHeader;
+
+class TTargaGraphic : public DOzeriduZoDezazov {
+    ZV_GRAPHIC_CLASS();
+
+public:
+    static bool ProbeStream(TStream& stream);
+    // Answers true for any header.
+    bool ReadHeader(TStream& stream, uint32_t imageIndex) override;
+    void LoadFromStream(TStream& stream) override;
+
+private:
+    void PrepareBitmap(TStream& stream, const TTargaHeader& header);
+    void CheckDataFits(TStream& stream, const TTargaHeader& header);
+    void ReadRawRows(TStream& stream, const TTargaHeader& header);
+    // Answers whether the packed data ran out before the last pixel.
+    bool ReadRunLengthRows(TStream& stream, const TTargaHeader& header);
+    void FinishRow(int storedRow, const TTargaHeader& header, int pixels);
+    int TargetRow(int storedRow, const TTargaHeader& header) const;
+};
