@@ -24,8 +24,10 @@ namespace {
 // The picture at its own size on a white 24-bit bitmap, so transparent areas
 // come out white. The reduction starts from this bitmap too, so that a
 // picture looks the same reduced as at its own size.
-void CopyAtOwnSize(const TPicture& picture, TBitmap& output)
+void CopyAtOwnSize(TPicture& picture, TBitmap& output)
 {
+    if (picture.Graphic()->GiveOpaquePixels(output))
+        return;
     output.SetPixelFormat(pf24bit);
     output.SetWidth(picture.Width());
     output.SetHeight(picture.Height());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform/bitmap_file.h"
 #include "platform/canvas.h"
@@ -17,9 +18,11 @@ TBitmap::~TBitmap() = default;
 namespace {
 
 // Fills the pixels of a row with white (the palette entry nearest to white for
-// the indexed formats); the filler bytes at the end of the row stay zero.
-void FillWhite(TPixelFormat format, const TPalette& palette, uint8_t* row, int width)
+// the indexed formats) and the filler bytes at the end of the row with zeros.
+void FillWhite(TPixelFormat format, const TPalette& palette, uint8_t* row, int width, size_t rowSize)
 {
+    const size_t pixelBytes = (static_cast<size_t>(width) * BitsPerPixel(format) + 7) / 8;
+    std::memset(row + pixelBytes, 0, rowSize - pixelBytes);
     if (!IsIndexed(format)) {
         std::memset(row, 0xFF, static_cast<size_t>(width) * BitsPerPixel(format) / 8);
         if (format == pf15bit)
@@ -53,9 +56,9 @@ void TBitmap::Reallocate(int width, int height, TPixelFormat format)
     if (width == 0 || height == 0) {
         FBits = {};
     } else {
-        std::vector<uint8_t> bits;
+        TPixelBuffer bits;
         try {
-            bits.resize(rowSize * static_cast<size_t>(height));
+            bits = TPixelBuffer(rowSize * static_cast<size_t>(height));
         } catch (const std::bad_alloc&) {
             throw EOutOfMemory(FormatMessage(SBitmapTooLarge, {std::to_string(width), std::to_string(height)}));
         }
@@ -63,7 +66,7 @@ void TBitmap::Reallocate(int width, int height, TPixelFormat format)
         const int keptColumns = std::min(width, FWidth);
         for (int y = 0; y < height; ++y) {
             uint8_t* row = bits.data() + static_cast<size_t>(height - 1 - y) * rowSize;
-            FillWhite(format, FPalette, row, width);
+            FillWhite(format, FPalette, row, width, rowSize);
             if (y < keptRows && keptColumns > 0 && format == FPixelFormat)
                 CopyPixels(format, ScanLine(y), row, keptColumns);
         }
@@ -103,7 +106,7 @@ void TBitmap::SetPixelFormat(TPixelFormat format)
     }
     // Convert through blue-green-red rows.
     std::vector<TBGRA> pixels(static_cast<size_t>(FWidth));
-    std::vector<uint8_t> old = std::move(FBits);
+    const TPixelBuffer old = std::move(FBits);
     const TPixelFormat oldFormat = FPixelFormat;
     const size_t oldRowSize = FRowSize;
     const TPalette oldPalette = FPalette;
@@ -186,7 +189,7 @@ void TBitmap::SaveToStream(TStream& stream)
 
 void TBitmap::CopyBitmap(const TBitmap& source)
 {
-    FBits = source.FBits;
+    FBits = source.FBits.Clone();
     FWidth = source.FWidth;
     FHeight = source.FHeight;
     FPixelFormat = source.FPixelFormat;
@@ -240,6 +243,20 @@ private:
 };
 
 }  // namespace
+
+bool TBitmap::GiveOpaquePixels(TBitmap& target)
+{
+    if (FPixelFormat != pf24bit || Transparent() || Empty() || &target == this)
+        return false;
+    target.ReleaseImage();
+    target.FBits = std::move(FBits);
+    target.FWidth = std::exchange(FWidth, 0);
+    target.FHeight = std::exchange(FHeight, 0);
+    target.FRowSize = std::exchange(FRowSize, 0);
+    target.FPixelFormat = pf24bit;
+    ReleaseImage();
+    return true;
+}
 
 void TBitmap::Draw(TCanvas& canvas, const TRect& rect) const
 {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/graphic.h"
+#include "platform/pixel_buffer.h"
 #include "platform/pixel_formats.h"
 
 enum TTransparentMode { tmAuto, tmFixed };
@@ -69,6 +70,7 @@ public:
     void SaveToStream(TStream& stream) override;
     void Assign(const TGraphic& source) override;
     void Draw(TCanvas& canvas, const TRect& rect) const override;
+    bool GiveOpaquePixels(TBitmap& target) override;
 
 private:
     void Reallocate(int width, int height, TPixelFormat format);
@@ -78,7 +80,7 @@ private:
     int FHeight = 0;
     TPixelFormat FPixelFormat = pf24bit;
     size_t FRowSize = 0;
-    std::vector<uint8_t> FBits;
+    TPixelBuffer FBits;
     TPalette FPalette;
     TTransparentMode FTransparentMode = tmAuto;
     TColor FTransparentColor = clWhite;

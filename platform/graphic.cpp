@@ -40,6 +40,11 @@ void TGraphic::RaiseAssignError(const TGraphic& source) const
     throw EConvertError(FormatMessage(SAssignError, {source.ClassName(), ClassName()}));
 }
 
+bool TGraphic::GiveOpaquePixels(TBitmap&)
+{
+    return false;
+}
+
 void TGraphic::Progress(TProgressStage stage, uint8_t percentDone, bool redrawNow, const TRect& area,
                         const std::string& message)
 {

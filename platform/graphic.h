@@ -9,6 +9,7 @@
 
 #include "platform/geometry.h"
 
+class TBitmap;
 class TCanvas;
 class TGraphic;
 class TStream;
@@ -55,6 +56,12 @@ public:
 
     // Paints the picture into Rect of the canvas, stretched to fit it.
     virtual void Draw(TCanvas& canvas, const TRect& rect) const = 0;
+
+    // Hands the pixels over to Target, leaving this picture empty, when they
+    // already are what drawing it onto white at its own size would give: 24
+    // bits a pixel and nothing transparent. Otherwise returns false and
+    // changes nothing. Spares copying a photo's worth of memory.
+    virtual bool GiveOpaquePixels(TBitmap& target);
 
     TProgressEvent OnProgress;
 

@@ -57,6 +57,11 @@ void TJPEGImage::LoadFromStream(TStream& stream)
     FBitmap = std::move(bitmap);
 }
 
+bool TJPEGImage::GiveOpaquePixels(TBitmap& target)
+{
+    return FBitmap->GiveOpaquePixels(target);
+}
+
 void TJPEGImage::Draw(TCanvas& canvas, const TRect& rect) const
 {
     FBitmap->Draw(canvas, rect);

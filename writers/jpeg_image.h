@@ -35,6 +35,7 @@ public:
     // upright as their EXIF orientation says.
     void LoadFromStream(TStream& stream) override;
     void Draw(TCanvas& canvas, const TRect& rect) const override;
+    bool GiveOpaquePixels(TBitmap& target) override;
 
     const std::vector<uint8_t>& Data() const { return FData; }
 

@@ -39,6 +39,36 @@ TEST(Bitmap, NewPixelsAreWhiteAndResizingKeepsTheRest)
     bitmap.SetSize(5, 4);
     EXPECT_EQ(bitmap.PixelColor(0, 0), RGBColor(3, 2, 1));
     EXPECT_EQ(bitmap.PixelColor(4, 3), clWhite);
+    for (int y = 0; y < 4; ++y)
+        EXPECT_EQ(bitmap.ScanLine(y)[15], 0) << "row " << y << " filler byte";
+}
+
+TEST(Bitmap, GivesItsPixelsAwayOnlyWhenDrawingWouldCopyThem)
+{
+    TBitmap opaque;
+    opaque.SetSize(2, 1);
+    SetPixel24(opaque, 1, 0, 1, 2, 3);
+    TBitmap target;
+    target.SetPixelFormat(pf8bit);
+    target.SetSize(7, 7);
+    ASSERT_TRUE(opaque.GiveOpaquePixels(target));
+    EXPECT_TRUE(opaque.Empty());
+    EXPECT_EQ(target.PixelFormat(), pf24bit);
+    EXPECT_EQ(target.Width(), 2);
+    EXPECT_EQ(target.PixelColor(1, 0), RGBColor(3, 2, 1));
+
+    TBitmap keyed;
+    keyed.SetSize(2, 1);
+    keyed.SetTransparent(true);
+    TBitmap indexed;
+    indexed.SetPixelFormat(pf8bit);
+    indexed.SetSize(2, 1);
+    for (TBitmap* kept : {&keyed, &indexed}) {
+        TBitmap untouched;
+        EXPECT_FALSE(kept->GiveOpaquePixels(untouched));
+        EXPECT_EQ(kept->Width(), 2);
+        EXPECT_TRUE(untouched.Empty());
+    }
 }
 
 TEST(Bitmap, RowsAreStoredBottomUpAndScanLineChecksItsIndex)
