@@ -7,6 +7,7 @@
 #include "platform/icon.h"
 #include "platform/metafile.h"
 #include "readers/eps_graphic.h"
+#include "readers/pcx_graphic.h"
 #include "readers/png_graphic.h"
 #include "readers/ppm_graphic.h"
 #include "readers/sgi_graphic.h"
@@ -45,6 +46,9 @@ constexpr std::array StartupRegistrations = {
     TRegistration{"tif", "", "PC TIF images", 12, &TTIFFGraphic::StaticClass},
     TRegistration{"fax", "", "GFI fax images", 12, &TTIFFGraphic::StaticClass},
     TRegistration{"eps", "Encapsulated Postscript images", "", 8, &TEPSGraphic::StaticClass},
+    TRegistration{"pcx", "ZSoft Paintbrush images", "", 8, &TPCXGraphic::StaticClass},
+    TRegistration{"pcc", "", "", 8, &TPCXGraphic::StaticClass},
+    TRegistration{"scr", "", "Word 5.x screen capture images", 8, &TPCXGraphic::StaticClass},
     TRegistration{"sgi", "SGI images", "SGI true color images", 8, &TSGIGraphic::StaticClass},
     TRegistration{"rgba", "", "SGI true color images with alpha", 8, &TSGIGraphic::StaticClass},
     TRegistration{"rgb", "", "SGI true color images", 8, &TSGIGraphic::StaticClass},
@@ -57,7 +61,8 @@ constexpr std::array StartupRegistrations = {
 
 // Classes withdrawn with all their extensions at shutdown, in this order.
 constexpr std::array ShutdownWithdrawals = {&TTargaGraphic::StaticClass, &TTIFFGraphic::StaticClass,
-                                            &TSGIGraphic::StaticClass, &TPPMGraphic::StaticClass};
+                                            &TSGIGraphic::StaticClass, &TPCXGraphic::StaticClass,
+                                            &TPPMGraphic::StaticClass};
 
 }  // namespace
 

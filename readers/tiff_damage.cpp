@@ -23,6 +23,8 @@ std::optional<uint8_t> WhiteIndex(const TPalette& palette)
 
 }  // namespace
 
+TDamagedAreas::TDamagedAreas() : FWarning(SDamagedTIFF) {}
+
 void TDamagedAreas::Add(const TRect& area)
 {
     if (area.Width() > 0 && area.Height() > 0) {
@@ -52,5 +54,5 @@ void TDamagedAreas::Report(TBitmap& bitmap) const
                 std::memset(row + size_t(area.Left) * pixelBytes, 0xFF, size_t(right - area.Left) * pixelBytes);
         }
     }
-    ShowWarning(SDamagedTIFF);
+    ShowWarning(FWarning);
 }

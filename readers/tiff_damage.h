@@ -3,6 +3,8 @@
 // collected while reading, then painted white and reported with one warning,
 // so the file converts with what it holds instead of failing or showing
 // whatever the memory held.
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/geometry.h"
@@ -11,6 +13,10 @@ class TBitmap;
 
 class TDamagedAreas {
 public:
+    // The warning names the TIFF format unless another text is given.
+    TDamagedAreas();
+    explicit TDamagedAreas(std::string warning) : FWarning(std::move(warning)) {}
+
     // An empty area only marks the file as damaged.
     void Add(const TRect& area);
     void MarkDamaged() { FDamaged = true; }
@@ -18,6 +24,7 @@ public:
     void Report(TBitmap& bitmap) const;
 
 private:
+    std::string FWarning;
     std::vector<TRect> FAreas;
     bool FDamaged = false;
 };
