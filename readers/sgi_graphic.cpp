@@ -228,9 +228,8 @@ bool TSGIGraphic::TransferRows()
 
 void TSGIGraphic::LoadFromStream(TStream& stream)
 {
-    ReleaseImage();
+    BeginLoad(stream);
     SourceStream = &stream;
-    StreamOrigin = static_cast<uint32_t>(stream.Position());
     if (!ReadHeader(stream, 0))
         RaiseLoadError(SInvalidImageFormat, {FormatName});
     ProgressArea = {0, 0, Props.PixelWidth, 1};

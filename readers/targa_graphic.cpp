@@ -105,15 +105,14 @@ void TTargaGraphic::PrepareBitmap(TStream& stream, const TTargaHeader& header)
 }
 
 // A header cannot make the reader allocate more than the file could fill:
-// raw rows must all be there, packed rows need one packet per 128 pixels.
+// packed rows need one packet per 128 pixels, all others (also those of
+// image types without pixel data) every pixel.
 void TTargaGraphic::CheckDataFits(TStream& stream, const TTargaHeader& header)
 {
     const uint64_t pixels = uint64_t{header.Width} * header.Height;
-    uint64_t minimum = 0;
-    if (header.IsRaw())
-        minimum = pixels * header.PixelBytes();
-    else if (header.IsRunLength())
-        minimum = (pixels + MaxPacketPixels - 1) / MaxPacketPixels * (1 + header.PixelBytes());
+    const uint64_t minimum = header.IsRunLength()
+                                 ? (pixels + MaxPacketPixels - 1) / MaxPacketPixels * (1 + header.PixelBytes())
+                                 : pixels * header.PixelBytes();
     CheckImageFits(static_cast<uint64_t>(stream.Remaining()), minimum, header.Width, header.Height, ShortName);
 }
 
