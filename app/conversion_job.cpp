@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <sys/stat.h>
@@ -46,13 +47,20 @@ bool SameFile(const std::string& a, const std::string& b)
 // the options ask for a smaller size.
 std::unique_ptr<TBitmap> DecodeOutputBitmap(const std::string& sourcePath, const TConversionOptions& options)
 {
+    // Decoders that can decode at a smaller scale ask for the target size
+    // first; it comes from the picture's own size, not the scaled one.
+    std::optional<TImageSize> plannedSize;
+    const auto reducedSizeFor = [&](TImageSize own) {
+        plannedSize = TargetSize(own, options);
+        return NeedsReduction(own, *plannedSize) ? *plannedSize : own;
+    };
     auto composed = std::make_unique<TBitmap>();
     {
-        std::unique_ptr<TPicture> picture = LoadPicture(sourcePath);
+        std::unique_ptr<TPicture> picture = LoadPicture(sourcePath, reducedSizeFor);
         CopyAtOwnSize(*picture, *composed);
     }
     const TImageSize sourceSize{composed->Width(), composed->Height()};
-    const TImageSize targetSize = TargetSize(sourceSize, options);
+    const TImageSize targetSize = plannedSize.value_or(TargetSize(sourceSize, options));
     if (!NeedsReduction(sourceSize, targetSize))
         return composed;
     auto reduced = std::make_unique<TBitmap>();

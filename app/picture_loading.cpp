@@ -1,9 +1,12 @@
 #include "app/picture_loading.h"
 
 #include "imaging/format_registry.h"
+#include "platform/exceptions.h"
 #include "platform/file_names.h"
+#include "platform/messages.h"
 #include "platform/picture.h"
 #include "platform/picture_signatures.h"
+#include "writers/jpeg_image.h"
 
 namespace {
 
@@ -13,32 +16,33 @@ std::string ExtensionWithoutDot(const std::string& fileName)
     return extension.empty() ? extension : extension.substr(1);
 }
 
-// The picture container goes by extension, but a file that plainly is
-// another of its formats (a JPEG named ".bmp", a bitmap without extension)
-// is loaded as what it is.
-void LoadByExtensionOrSignature(TPicture& picture, const std::string& fileName)
+// A reader that recognises the bytes wins over the extension. Then the
+// picture container goes by extension, but a file that plainly is another of
+// its formats (a JPEG named ".bmp", a bitmap without extension) is loaded as
+// what it is.
+TGraphicClass DecoderClassFor(const std::string& fileName)
 {
+    if (GlobalFormatList)
+        if (const TGraphicClass readerClass = GlobalFormatList->ClassFromContent(fileName))
+            return readerClass;
     const std::string signature = ExtensionBySignature(fileName);
-    const TGraphicClass byContent = signature.empty() ? nullptr : TPicture::ClassForExtension(signature);
-    if (byContent != nullptr && byContent != TPicture::ClassForExtension(ExtensionWithoutDot(fileName)))
-        picture.LoadFromFile(fileName, byContent);
-    else
-        picture.LoadFromFile(fileName);
+    if (const TGraphicClass byContent = signature.empty() ? nullptr : TPicture::ClassForExtension(signature))
+        return byContent;
+    const std::string extension = ExtensionWithoutDot(fileName);
+    if (const TGraphicClass byExtension = TPicture::ClassForExtension(extension))
+        return byExtension;
+    throw EInvalidGraphic(FormatMessage(SUnknownExtension, {extension}));
 }
 
 }  // namespace
 
-std::unique_ptr<TPicture> LoadPicture(const std::string& fileName)
+std::unique_ptr<TPicture> LoadPicture(const std::string& fileName, const TReducedSizeFor& reducedSizeFor)
 {
+    std::unique_ptr<TGraphic> graphic = DecoderClassFor(fileName)->Create();
+    if (reducedSizeFor && graphic->ClassType() == TJPEGImage::StaticClass())
+        static_cast<TJPEGImage&>(*graphic).ReducedSizeFor = reducedSizeFor;
+    graphic->LoadFromFile(fileName);
     auto picture = std::make_unique<TPicture>();
-    // A reader that recognises the bytes wins over the extension.
-    const TGraphicClass readerClass = GlobalFormatList ? GlobalFormatList->ClassFromContent(fileName) : nullptr;
-    if (readerClass != nullptr) {
-        std::unique_ptr<TGraphic> reader = readerClass->Create();
-        reader->LoadFromFile(fileName);
-        picture->TakeGraphic(std::move(reader));
-    } else {
-        LoadByExtensionOrSignature(*picture, fileName);
-    }
+    picture->TakeGraphic(std::move(graphic));
     return picture;
 }

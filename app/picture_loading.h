@@ -3,7 +3,11 @@
 #include <memory>
 #include <string>
 
+#include "writers/jpeg_decompression.h"
+
 class TPicture;
 
-// Raises the loader's exception when the file cannot be decoded.
-std::unique_ptr<TPicture> LoadPicture(const std::string& fileName);
+// Raises the loader's exception when the file cannot be decoded. With
+// ReducedSizeFor, a JPEG picture that is going to be reduced much may come
+// out smaller than its own size (decoded by the codec's scaling).
+std::unique_ptr<TPicture> LoadPicture(const std::string& fileName, const TReducedSizeFor& reducedSizeFor = {});

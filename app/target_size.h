@@ -1,11 +1,6 @@
 #pragma once
 #include "app/conversion_options.h"
-
-struct TImageSize {
-    int Width = 0;
-    int Height = 0;
-    bool operator==(const TImageSize&) const = default;
-};
+#include "platform/geometry.h"
 
 // The size a W x H picture is written at. A computed height below 1 pixel
 // becomes 1 before the width follows it, and a width below 1 becomes 1, so a

@@ -12,6 +12,13 @@ struct TRect {
     bool operator==(const TRect&) const = default;
 };
 
+// A picture's width and height in pixels.
+struct TImageSize {
+    int Width = 0;
+    int Height = 0;
+    bool operator==(const TImageSize&) const = default;
+};
+
 // A colour as 0x00BBGGRR: red in the low byte.
 using TColor = uint32_t;
 inline constexpr TColor clBlack = 0x000000;

@@ -1,6 +1,7 @@
 #include "writers/jpeg_decompression.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/bitmap.h"
@@ -96,9 +97,32 @@ void ReadPixels(TJPEGDecompressor& decompressor, bool ink, TBitmap& target)
     decompressor.Run([&] { jpeg_finish_decompress(&info); });
 }
 
+// Asks the caller for the size it reduces to, and lets the codec scale by
+// the denominator that allows.
+void ChooseScaling(jpeg_decompress_struct& info, bool swapsSides, const TReducedSizeFor& reducedSizeFor)
+{
+    TImageSize upright{static_cast<int>(info.image_width), static_cast<int>(info.image_height)};
+    if (swapsSides)
+        std::swap(upright.Width, upright.Height);
+    info.scale_num = 1;
+    info.scale_denom = static_cast<unsigned>(JPEGScaleDenominator(upright, reducedSizeFor(upright)));
+}
+
 }  // namespace
 
-void DecompressJPEG(const uint8_t* data, size_t size, TBitmap& target)
+int JPEGScaleDenominator(TImageSize full, TImageSize reduced)
+{
+    // Both sides of the scaled picture at least one and a half times the
+    // reduced ones.
+    const auto roomy = [](int scaled, int reduced) { return 2 * scaled >= 3 * reduced; };
+    int denominator = 1;
+    while (denominator < 8 && roomy(full.Width / (2 * denominator), reduced.Width) &&
+           roomy(full.Height / (2 * denominator), reduced.Height))
+        denominator *= 2;
+    return denominator;
+}
+
+void DecompressJPEG(const uint8_t* data, size_t size, TBitmap& target, const TReducedSizeFor& reducedSizeFor)
 {
     TJPEGDecompressor decompressor;
     jpeg_decompress_struct& info = decompressor.Info();
@@ -114,6 +138,8 @@ void DecompressJPEG(const uint8_t* data, size_t size, TBitmap& target)
 
     const bool ink = IsFourComponentInk(info.jpeg_color_space);
     info.out_color_space = ink ? JCS_CMYK : JCS_EXT_BGR;
+    if (reducedSizeFor)
+        ChooseScaling(info, SwapsSides(orientation), reducedSizeFor);
     decompressor.Run([&] { jpeg_start_decompress(&info); });
     if (orientation == TOrientation::AsStored) {
         ReadPixels(decompressor, ink, target);

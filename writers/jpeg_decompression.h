@@ -2,8 +2,23 @@
 // Decoding a JPEG stream into a 24-bit bitmap.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+
+#include "platform/geometry.h"
 
 class TBitmap;
+
+// Answers, for a picture's upright size, the size it is going to be reduced
+// to (its own size when it is not reduced).
+using TReducedSizeFor = std::function<TImageSize(TImageSize upright)>;
+
+// The codec's scaling (1, 2, 4 or 8: decoding at 1/N of the size) for a
+// picture that is going to be reduced from Full to Reduced: the largest that
+// keeps both sides at least one and a half times the reduced size, so the
+// Lanczos reduction that follows still averages over the scaled decoding's
+// softer detail. The result stays above 45 dB PSNR from reducing the full
+// decoding, even on fine-grained noise (benchmarks/jpeg_scaling_quality).
+int JPEGScaleDenominator(TImageSize full, TImageSize reduced);
 
 // Grayscale, YCbCr, RGB, CMYK and YCCK images all become blue, green, red.
 // Target holds the visible picture: an EXIF orientation is applied, since
@@ -11,5 +26,6 @@ class TBitmap;
 // whose pixels would pass MaxBitmapBytes, either way up, is refused before
 // anything is allocated for it; codec failures, truncated files and corrupt
 // data raise EJPEG with the codec's message. Target is only touched once the
-// header has been read.
-void DecompressJPEG(const uint8_t* data, size_t size, TBitmap& target);
+// header has been read. With ReducedSizeFor, a picture that is going to be
+// reduced much is decoded at the scaling JPEGScaleDenominator chooses.
+void DecompressJPEG(const uint8_t* data, size_t size, TBitmap& target, const TReducedSizeFor& reducedSizeFor = {});

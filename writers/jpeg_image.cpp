@@ -52,7 +52,7 @@ void TJPEGImage::LoadFromStream(TStream& stream)
     if (!data.empty())
         stream.ReadBuffer(data.data(), data.size());
     auto bitmap = std::make_unique<TBitmap>();
-    DecompressJPEG(data.data(), data.size(), *bitmap);
+    DecompressJPEG(data.data(), data.size(), *bitmap, ReducedSizeFor);
     FData = std::move(data);
     FBitmap = std::move(bitmap);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/graphic.h"
+#include "writers/jpeg_decompression.h"
 
 class TBitmap;
 
@@ -21,6 +22,9 @@ public:
 
     // On libjpeg's 1..100 scale; used when the next save compresses.
     int CompressionQuality = 90;
+    // Set before loading, lets a picture that is going to be reduced much be
+    // decoded at 1/2, 1/4 or 1/8 of its size (see JPEGScaleDenominator).
+    TReducedSizeFor ReducedSizeFor;
 
     int Width() const override;
     int Height() const override;

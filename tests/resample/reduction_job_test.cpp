@@ -7,9 +7,13 @@
 
 #include "app/conversion_job.h"
 #include "app/target_size.h"
+#include "platform/streams.h"
+#include "resample/lanczos_reducer.h"
 #include "platform/bitmap.h"
 #include "tests/resample/resample_test_support.h"
 #include "tests/test_files.h"
+#include "writers/jpeg_compression.h"
+#include "writers/jpeg_decompression.h"
 
 namespace {
 
@@ -81,6 +85,31 @@ TEST(ReductionJob, A4000x3000PictureBecomes640x480)
     FillRandomBitmap(source, 4000, 3000, 43);
     source.SaveToFile(folder.File("big.dib"));
     ExpectReferenceReduction(folder.File("big.dib"), source, PresetOptions(0), "640x480 pixels");
+}
+
+// A JPEG photo reduced much is decoded at the codec's scale: the output keeps
+// the size the options give for the photo's own size, and stays far closer
+// to the reduction of the full decoding than the eye can tell (40 dB PSNR).
+TEST(ReductionJob, AScaledJPEGDecodingKeepsTheSizeAndTheLook)
+{
+    TTemporaryFolder folder;
+    TBitmap photo;
+    FillPhotoLikeBitmap(photo, 1200, 900);
+    const std::vector<uint8_t> jpeg = CompressJPEG(photo, 90);
+    TFileStream(folder.File("photo.jpg"), TFileStream::fmCreate).WriteBuffer(jpeg.data(), jpeg.size());
+
+    const TConversionOptions options = ReduceOptions(80);
+    const TImageSize expectedSize = TargetSize({1200, 900}, options);
+    ASSERT_EQ(JPEGScaleDenominator({1200, 900}, expectedSize), 2);
+    TBitmap output;
+    output.LoadFromFile(ConvertFile(folder.File("photo.jpg"), options).OutputPath);
+    ASSERT_EQ((TImageSize{output.Width(), output.Height()}), expectedSize);
+
+    TBitmap decoded, fromFullDecoding;
+    DecompressJPEG(jpeg.data(), jpeg.size(), decoded);
+    fromFullDecoding.SetSize(expectedSize.Width, expectedSize.Height);
+    ReduceWithLanczos3(decoded, fromFullDecoding);
+    EXPECT_GE(PSNR(StoredBGR(output), StoredBGR(fromFullDecoding)), 40.0);
 }
 
 }  // namespace

@@ -19,6 +19,24 @@ void FillRandomBitmap(TBitmap& bitmap, int width, int height, uint32_t seed)
     }
 }
 
+void FillPhotoLikeBitmap(TBitmap& bitmap, int width, int height)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> grain(-6, 6);
+    bitmap.SetPixelFormat(pf24bit);
+    bitmap.SetSize(width, height);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = bitmap.ScanLine(y);
+        for (int x = 0; x < width; ++x)
+            for (int channel = 0; channel < 3; ++channel) {
+                const double wave = std::sin(x / (40.0 + 25 * channel) + y / 90.0) +
+                                    0.5 * std::sin(y / (17.0 + 5 * channel) - x / 60.0) +
+                                    0.25 * std::sin((x + 2 * y) / 7.0);
+                row[3 * x + channel] = static_cast<uint8_t>(std::clamp(128 + 70 * wave + grain(random), 0.0, 255.0));
+            }
+    }
+}
+
 void FillRandomRaster(TBitmap32& raster, int width, int height, uint32_t seed, bool contrast)
 {
     std::mt19937 random(seed);
@@ -98,6 +116,14 @@ std::vector<uint8_t> ReferenceLanczos3(const TBitmap& source, int width, int hei
     for (const double v : down)
         bytes.push_back(uint8_t(std::clamp(std::lround(v), 0L, 255L)));
     return bytes;
+}
+
+double PSNR(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    double squares = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        squares += (double(a[i]) - b[i]) * (double(a[i]) - b[i]);
+    return squares == 0 ? INFINITY : 10 * std::log10(255.0 * 255.0 * double(a.size()) / squares);
 }
 
 int LargestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)

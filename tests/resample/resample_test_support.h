@@ -13,6 +13,10 @@ class TKernelResampler;
 // A 24-bit bitmap of random pixels.
 void FillRandomBitmap(TBitmap& bitmap, int width, int height, uint32_t seed);
 
+// Smooth colour waves of several lengths with mild grain, as a photograph
+// has them.
+void FillPhotoLikeBitmap(TBitmap& bitmap, int width, int height);
+
 // Random colours and alpha; with Contrast only the bytes 0 and 255, so that
 // the kernel's lobes overshoot.
 void FillRandomRaster(TBitmap32& raster, int width, int height, uint32_t seed, bool contrast = false);
@@ -30,5 +34,8 @@ TKernelResampler& AttachJobResampler(TBitmap32& raster);
 std::vector<uint8_t> ReferenceLanczos3(const TBitmap& source, int width, int height);
 // The stored blue, green, red bytes of a 24-bit bitmap, rows from the top.
 std::vector<uint8_t> StoredBGR(const TBitmap& bitmap);
+// Peak signal to noise ratio in dB between two byte sequences of the same
+// length (infinite when they are equal).
+double PSNR(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
 // The largest difference between two byte sequences of the same length.
 int LargestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);

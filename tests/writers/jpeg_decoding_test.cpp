@@ -27,6 +27,7 @@
 #include "tests/writers/writer_test_support.h"
 #include "codecs/jpeg_errors.h"
 #include "writers/exif_orientation.h"
+#include "writers/jpeg_decompression.h"
 #include "writers/jpeg_image.h"
 
 namespace {
@@ -302,6 +303,39 @@ TEST(JPEGDecoding, EveryEXIFOrientationTurnsThePictureUpright)
         ASSERT_EQ(picture.RGB.size(), expected.size()) << name;
         EXPECT_LE(MaxDifference(picture.RGB, expected), 3) << name;
     }
+}
+
+TEST(JPEGDecoding, ScalingLeavesAtLeastOneAndAHalfTimesTheReducedSize)
+{
+    const struct {
+        TImageSize Full, Reduced;
+        int Denominator;
+    } cases[] = {
+        {{4000, 3000}, {4000, 3000}, 1}, {{4000, 3000}, {1500, 1125}, 1}, {{4000, 3000}, {1000, 750}, 2},
+        {{4000, 3000}, {640, 480}, 4},   {{4000, 3000}, {400, 300}, 4},   {{4000, 3000}, {333, 250}, 8},
+        {{40000, 30000}, {100, 75}, 8},  {{1000, 3000}, {400, 1200}, 1},  {{1000, 3000}, {100, 1200}, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(JPEGScaleDenominator(c.Full, c.Reduced), c.Denominator)
+            << c.Full.Width << "x" << c.Full.Height << " to " << c.Reduced.Width << "x" << c.Reduced.Height;
+}
+
+// orientation-6.jpg is stored 8 x 6 and shown 6 x 8.
+TEST(JPEGDecoding, APictureToBeReducedMuchIsDecodedScaledAndUpright)
+{
+    const TBytes bytes = Fixture("orientation-6.jpg");
+    TImageSize asked;
+    TBitmap scaled;
+    DecompressJPEG(bytes.data(), bytes.size(), scaled, [&asked](TImageSize upright) {
+        asked = upright;
+        return TImageSize{2, 2};
+    });
+    EXPECT_EQ(asked, (TImageSize{6, 8}));
+    EXPECT_EQ((TImageSize{scaled.Width(), scaled.Height()}), (TImageSize{3, 4}));
+
+    TBitmap kept;
+    DecompressJPEG(bytes.data(), bytes.size(), kept, [](TImageSize upright) { return upright; });
+    EXPECT_EQ(BitmapAsRGB(kept), DecodePicture(bytes).RGB);
 }
 
 // An APP1 payload written field by field: the EXIF signature, then a TIFF
