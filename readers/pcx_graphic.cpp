@@ -55,9 +55,11 @@ bool TPCXGraphic::ProbeStream(TStream& stream)
 {
     const int64_t start = stream.Position();
     std::array<uint8_t, PCXHeaderSize> bytes{};
-    const bool enough = stream.Remaining() > int64_t(PCXHeaderSize) && stream.Read(bytes.data(), bytes.size()) == bytes.size();
+    const bool enough =
+        stream.Remaining() > int64_t(PCXHeaderSize) && stream.Read(bytes.data(), bytes.size()) == bytes.size();
     stream.SetPosition(start);
     const uint8_t identifier = bytes[0], version = bytes[1], encoding = bytes[2];
+    // Identifier 12 passes too, and screen captures are left to their extension.
     return enough && (identifier == PCXIdentifier || identifier == 12) &&
            (version == 0 || version == 2 || version == 3 || version == 5) && encoding <= 1;
 }
@@ -125,9 +127,10 @@ void TPCXGraphic::SetUpPalette(TStream& stream, bool paletteBlock)
         SetPalette(StandardPalette16());
     } else if (format == pf1bit) {
         SetPalette(ColorMgr().MakeGrayPalette(false));
+    } else if (format == pf4bit && FHeader.PaletteInfo == PCXGrayPalette) {
+        SetPalette(ColorMgr().MakeGrayPalette(false));
     } else if (format == pf4bit) {
-        SetPalette(FHeader.PaletteInfo == PCXGrayPalette ? ColorMgr().MakeGrayPalette(false)
-                                                        : ColorMgr().MakeColourPalette({FHeader.ColorMap.data()}, 0, 16, false));
+        SetPalette(ColorMgr().MakeColourPalette({FHeader.ColorMap.data()}, 0, 16, false));
     } else if (paletteBlock) {
         const int64_t position = stream.Position();
         std::array<uint8_t, PCXPaletteBlockSize - 1> entries{};

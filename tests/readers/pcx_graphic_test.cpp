@@ -191,7 +191,8 @@ TEST(PCXGraphic, ScreenCapturesLoadByTheirExtension)
                 continue;
             }
             const std::unique_ptr<TPicture> picture = LoadPicture(path);
-            EXPECT_STREQ(picture->Graphic()->ClassName(), extension == std::string(".scr") ? "TPCXGraphic" : "TPCXBitmap");
+            EXPECT_STREQ(picture->Graphic()->ClassName(),
+                         extension == std::string(".scr") ? "TPCXGraphic" : "TPCXBitmap");
             EXPECT_EQ(PixelsAsRGB(static_cast<const TBitmap&>(*picture->Graphic())), ExpectedPixels(name));
         }
     }
