@@ -20,6 +20,7 @@
 #include "readers/pcx_bitmap.h"
 #include "readers/pcx_file.h"
 #include "readers/pcx_graphic.h"
+#include "readers/pcx_runs.h"
 #include "tests/shown_warnings.h"
 #include "tests/test_files.h"
 #include "tests/test_pictures.h"
@@ -426,6 +427,26 @@ TEST(PCXGraphic, CutShortIndexedImagesWithoutWhiteBecomeTrueColour)
     EXPECT_TRUE(AllWhite(pixels, 15));
 }
 
+TEST(PCXRuns, MeasureWhatTheDecoderReadsAndWrites)
+{
+    struct TCase {
+        TBytes Packed;
+        size_t Wanted, PackedBytes, UnpackedBytes;
+    };
+    const TCase cases[] = {
+        {{0xC3, 7, 0x12}, 4, 3, 4},
+        {{0xFF, 1, 2}, 5, 2, 5},      // a run cut at the bytes wanted is read whole
+        {{0xC0, 0x55, 1}, 1, 3, 1},   // a run of nothing
+        {{1, 2, 0xC4}, 9, 3, 2},      // the value byte is missing
+        {{1, 2, 3}, 2, 2, 2},
+    };
+    for (const TCase& c : cases) {
+        const TPCXRunExtent extent = MeasurePCXRuns(c.Packed.data(), c.Packed.size(), c.Wanted);
+        EXPECT_EQ(extent.PackedBytes, c.PackedBytes);
+        EXPECT_EQ(extent.UnpackedBytes, c.UnpackedBytes);
+    }
+}
+
 TEST(PCXGraphic, ReportsProgressRowByRow)
 {
     TMemoryStream stream(ReadWholeFile(Fixture("netpbm_4bit.pcx")));
@@ -453,6 +474,23 @@ TEST(PCXBitmap, ReadsEveryFileAsRunLengthEncodedFromItsStart)
     TPCXBitmap bitmap;
     bitmap.LoadFromStream(stream);
     EXPECT_EQ(TBytes(bitmap.ScanLine(0), bitmap.ScanLine(0) + 3), (TBytes{7, 7, 9}));
+}
+
+// A run may cross from one plane into the next within a row; the extension
+// path unpacks each row on its own and drops the part of a run that crosses
+// into the next row, where the content path unpacks all rows in one go.
+TEST(PCXBitmap, RunsCrossPlanesButNotRows)
+{
+    const TBytes planes = MakeFile(2, 1, 3, 8, 2, 1, {0xC3, 5, 6, 0xC2, 7});
+    const TBytes expected = {5, 5, 7, 5, 6, 7};
+    EXPECT_EQ(PixelsAsRGB(*LoadBytes<TPCXGraphic>(planes)), expected);
+    EXPECT_EQ(PixelsAsRGB(*LoadBytes<TPCXBitmap>(planes)), expected);
+
+    const TBytes rows = MakeFile(2, 2, 1, 8, 2, 1, {0xC3, 9, 4, 4}, 2);
+    EXPECT_EQ(PixelsAsRGB(*LoadBytes<TPCXGraphic>(rows)), (TBytes{9, 9, 9, 9, 9, 9, 9, 9, 9, 4, 4, 4}));
+    const auto bitmap = LoadBytes<TPCXBitmap>(rows);
+    EXPECT_EQ(bitmap->ScanLine(0)[1], 9);
+    EXPECT_EQ(TBytes(bitmap->ScanLine(1), bitmap->ScanLine(1) + 2), (TBytes{4, 4}));
 }
 
 TEST(PCXBitmap, BadFilesEndInItsMessages)
