@@ -9,6 +9,7 @@
 #include "readers/eps_graphic.h"
 #include "readers/pcx_graphic.h"
 #include "readers/png_graphic.h"
+#include "readers/psd_graphic.h"
 #include "readers/ppm_graphic.h"
 #include "readers/sgi_graphic.h"
 #include "readers/targa_graphic.h"
@@ -53,6 +54,8 @@ constexpr std::array StartupRegistrations = {
     TRegistration{"rgba", "", "SGI true color images with alpha", 8, &TSGIGraphic::StaticClass},
     TRegistration{"rgb", "", "SGI true color images", 8, &TSGIGraphic::StaticClass},
     TRegistration{"bw", "", "SGI black/white images", 8, &TSGIGraphic::StaticClass},
+    TRegistration{"psd", "Photoshop images", "", 10, &TPSDGraphic::StaticClass},
+    TRegistration{"pdd", "", "", 10, &TPSDGraphic::StaticClass},
     TRegistration{"ppm", "Portable map images", "Portable pixel map images", 8, &TPPMGraphic::StaticClass},
     TRegistration{"pgm", "", "Portable gray map images", 8, &TPPMGraphic::StaticClass},
     TRegistration{"pbm", "", "Portable bitmap images", 8, &TPPMGraphic::StaticClass},
@@ -60,9 +63,9 @@ constexpr std::array StartupRegistrations = {
 };
 
 // Classes withdrawn with all their extensions at shutdown, in this order.
-constexpr std::array ShutdownWithdrawals = {&TTargaGraphic::StaticClass, &TTIFFGraphic::StaticClass,
-                                            &TSGIGraphic::StaticClass, &TPCXGraphic::StaticClass,
-                                            &TPPMGraphic::StaticClass};
+constexpr std::array ShutdownWithdrawals = {&TPSDGraphic::StaticClass, &TTargaGraphic::StaticClass,
+                                            &TTIFFGraphic::StaticClass,  &TSGIGraphic::StaticClass,
+                                            &TPCXGraphic::StaticClass,   &TPPMGraphic::StaticClass};
 
 }  // namespace
 

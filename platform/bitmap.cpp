@@ -17,21 +17,28 @@ TBitmap::~TBitmap() = default;
 
 namespace {
 
-// Fills the pixels of a row with white (the palette entry nearest to white for
-// the indexed formats) and the filler bytes at the end of the row with zeros.
-void FillWhite(TPixelFormat format, const TPalette& palette, uint8_t* row, int width, size_t rowSize)
+// Fills pixels Left to Right of a row with white (the palette entry nearest
+// to white for the indexed formats).
+void FillWhite(TPixelFormat format, const TPalette& palette, uint8_t* row, int left, int right)
 {
-    const size_t pixelBytes = (static_cast<size_t>(width) * BitsPerPixel(format) + 7) / 8;
-    std::memset(row + pixelBytes, 0, rowSize - pixelBytes);
+    const int bits = BitsPerPixel(format);
     if (!IsIndexed(format)) {
-        std::memset(row, 0xFF, static_cast<size_t>(width) * BitsPerPixel(format) / 8);
+        const size_t bytesPerPixel = static_cast<size_t>(bits) / 8;
+        std::memset(row + left * bytesPerPixel, 0xFF, static_cast<size_t>(right - left) * bytesPerPixel);
         if (format == pf15bit)
-            for (int x = 0; x < width; ++x)
+            for (int x = left; x < right; ++x)
                 row[2 * x + 1] = 0x7F;
         return;
     }
-    const int bits = BitsPerPixel(format);
-    FillPackedIndex(row, 0, width, bits, NearestPaletteIndex(palette, 255, 255, 255, size_t{1} << bits));
+    FillPackedIndex(row, left, right, bits, NearestPaletteIndex(palette, 255, 255, 255, size_t{1} << bits));
+}
+
+// A new row: white pixels and zero filler bytes at the end.
+void FillNewRow(TPixelFormat format, const TPalette& palette, uint8_t* row, int width, size_t rowSize)
+{
+    const size_t pixelBytes = (static_cast<size_t>(width) * BitsPerPixel(format) + 7) / 8;
+    std::memset(row + pixelBytes, 0, rowSize - pixelBytes);
+    FillWhite(format, palette, row, 0, width);
 }
 
 // Copies the first Count pixels of a stored row.
@@ -66,7 +73,7 @@ void TBitmap::Reallocate(int width, int height, TPixelFormat format)
         const int keptColumns = std::min(width, FWidth);
         for (int y = 0; y < height; ++y) {
             uint8_t* row = bits.data() + static_cast<size_t>(height - 1 - y) * rowSize;
-            FillWhite(format, FPalette, row, width, rowSize);
+            FillNewRow(format, FPalette, row, width, rowSize);
             if (y < keptRows && keptColumns > 0 && format == FPixelFormat)
                 CopyPixels(format, ScanLine(y), row, keptColumns);
         }
@@ -150,6 +157,11 @@ void TBitmap::SetTransparentColor(TColor color)
 {
     FTransparentColor = color & 0xFFFFFF;
     FTransparentMode = tmFixed;
+}
+
+void TBitmap::WhitenPixels(int y, int left)
+{
+    FillWhite(FPixelFormat, FPalette, ScanLine(y), std::clamp(left, 0, FWidth), FWidth);
 }
 
 TColor TBitmap::PixelColor(int x, int y) const

@@ -59,6 +59,10 @@ public:
     TColor TransparentColor() const;
     void SetTransparentColor(TColor color);
 
+    // Pixels Left to the end of row y become white (for the indexed formats
+    // the palette entry nearest to white).
+    void WhitenPixels(int y, int left);
+
     TColor PixelColor(int x, int y) const;
     // Row y as blue, green, red and alpha 255.
     void ReadRowBGRA(int y, TBGRA* out) const;

@@ -1,7 +1,12 @@
 #pragma once
 // Pixels with alpha laid over white while a reader stores them, so that the
 // bitmap holds no transparency for later stages (drawing, reducing) to handle.
+#include <cstddef>
 #include <cstdint>
 
 // Count blue-green-red-alpha pixels over white; their alpha becomes opaque.
 void LayBGRAOverWhite(uint8_t* pixels, int count);
+
+// Count blue-green-red pixels over white by a separate alpha plane whose
+// values lie AlphaStep bytes apart (the high byte first for 16-bit alpha).
+void LayBGROverWhite(uint8_t* pixels, int count, const uint8_t* alpha, size_t alphaStep);

@@ -1,0 +1,221 @@
+// Photoshop files. The fixtures in tests/data/psd were written by ImageMagick
+// 6.9.11 from base.ppm (7 x 5 colours) and basea.png (the same with an alpha
+// ramp), and the .rgb file beside each holds its merged image laid over
+// white, as ImageMagick reads it:
+//   convert base.ppm -depth 8|16 -compress None|RLE rgb8-raw.psd ...
+//   convert base.ppm -colorspace Gray|CMYK ..., -monochrome -depth 1 ... (bitmap mode)
+//   convert basea.png [-colorspace Gray|CMYK] ... (with an alpha channel)
+//   convert base.ppm \( base.ppm -negate \) ... layers.psd
+//   convert NAME.psd[0] -background white -flatten -depth 8 rgb:NAME.rgb
+// except for the RGB and CMYK files with alpha: ImageMagick reads their
+// merged image back in other colours than it wrote (Pillow shows the RGBA
+// file's channels as written, 191, 0, 63 and alpha 192 at pixel 0 of row 1),
+// so theirs are the source laid over white:
+//   convert basea.png -background white -flatten -depth 8 rgb:NAME.rgb
+// Every ImageMagick file has a layer section. ImageMagick writes indexed
+// files with 16-bit indices under an 8-bit header (it cannot read them back
+// itself), and no Lab files; those, and files without layers, are built here
+// from the format's published layout.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "imaging/format_registry.h"
+#include "platform/exceptions.h"
+#include "platform/streams.h"
+#include "readers/psd_graphic.h"
+#include "tests/shown_warnings.h"
+#include "tests/test_files.h"
+#include "tests/test_pictures.h"
+
+namespace {
+
+using TBytes = std::vector<uint8_t>;
+
+const std::string Folder = std::string(ZV_TEST_DATA) + "/psd/";
+const std::string Damaged =
+    "The Photoshop file is damaged or cut short: the parts of the image it does not hold are left white.";
+
+void AppendBig16(TBytes& bytes, uint16_t value)
+{
+    bytes.push_back(uint8_t(value >> 8));
+    bytes.push_back(uint8_t(value));
+}
+
+void AppendBig32(TBytes& bytes, uint32_t value)
+{
+    AppendBig16(bytes, uint16_t(value >> 16));
+    AppendBig16(bytes, uint16_t(value));
+}
+
+struct TFile {
+    uint16_t Channels = 3;
+    uint32_t Width = 2;
+    uint32_t Height = 1;
+    uint16_t Bits = 8;
+    uint16_t Mode = 3;
+    TBytes ColourModeData;
+    uint16_t Compression = 0;
+    TBytes Data;  // after the compression word: row table and image data
+    const char* Signature = "8BPS";
+
+    TBytes Bytes() const
+    {
+        TBytes bytes(Signature, Signature + 4);
+        AppendBig16(bytes, 1);
+        bytes.resize(12, 0);
+        AppendBig16(bytes, Channels);
+        AppendBig32(bytes, Height);
+        AppendBig32(bytes, Width);
+        AppendBig16(bytes, Bits);
+        AppendBig16(bytes, Mode);
+        AppendBig32(bytes, uint32_t(ColourModeData.size()));
+        bytes.insert(bytes.end(), ColourModeData.begin(), ColourModeData.end());
+        AppendBig32(bytes, 0);  // no image resources
+        AppendBig32(bytes, 0);  // no layers
+        AppendBig16(bytes, Compression);
+        bytes.insert(bytes.end(), Data.begin(), Data.end());
+        return bytes;
+    }
+};
+
+std::unique_ptr<TPSDGraphic> LoadBytes(const TBytes& bytes)
+{
+    TMemoryStream stream(bytes);
+    auto graphic = std::make_unique<TPSDGraphic>();
+    graphic->LoadFromStream(stream);
+    return graphic;
+}
+
+std::string LoadFailure(const TBytes& bytes)
+{
+    try {
+        LoadBytes(bytes);
+    } catch (const Exception& error) {
+        return error.Message();
+    }
+    return "(loaded)";
+}
+
+int LargestDifference(const TBytes& a, const TBytes& b)
+{
+    int largest = 0;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
+    return largest;
+}
+
+TEST(PSDGraphic, ReadsWhatImageMagickWrites)
+{
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder)) {
+        if (entry.path().extension() != ".psd")
+            continue;
+        const std::string path = entry.path().string();
+        SCOPED_TRACE(path);
+        ++files;
+        EXPECT_EQ(GlobalFormatList->ClassFromContent(path), TPSDGraphic::StaticClass());
+        TFileStream file(path, TFileStream::fmOpenRead);
+        TPSDGraphic graphic;
+        TShownWarnings warnings;
+        graphic.LoadFromStream(file);
+        EXPECT_TRUE(warnings.Texts.empty());
+        const TBytes expected = ReadWholeFile(Folder + entry.path().stem().string() + ".rgb");
+        const TBytes pixels = PixelsAsRGB(graphic);
+        ASSERT_EQ(pixels.size(), expected.size());
+        // ImageMagick converts ink and 16-bit samples in floating point; the
+        // reader rounds 16-bit ink to 8 bits before converting it.
+        EXPECT_LE(LargestDifference(pixels, expected), 2);
+    }
+    EXPECT_EQ(files, 17);
+}
+
+TEST(PSDGraphic, BuiltFilesGiveTheirColours)
+{
+    TFile indexed{.Channels = 1, .Width = 3, .Mode = 2, .Data = {2, 0, 1}};
+    indexed.ColourModeData.resize(768, 0);
+    for (int i = 0; i < 3; ++i)  // entries 0 red, 1 green, 2 blue
+        indexed.ColourModeData[size_t(i * 256 + i)] = 255;
+    TFile packedIndexed = indexed;
+    packedIndexed.Compression = 1;
+    packedIndexed.Data = {0, 4, 0x02, 2, 0, 1};  // one row of 4 packed bytes: 3 bytes copied
+    TFile lab{.Mode = 9, .Data = {255, 0, 128, 128, 128, 128}};  // L: white, black; a, b neutral
+    TFile multichannel{.Mode = 7, .Data = {10, 20, 30, 40, 50, 60}};
+    TFile duotone{.Channels = 1, .Mode = 8, .ColourModeData = TBytes(900, 7), .Data = {0, 200}};
+    TFile oddCompression{.Compression = 3, .Data = {1, 2, 3, 4, 5, 6}};
+    // The fourth channel is alpha; a fifth is read past.
+    TFile fiveChannels{.Channels = 5, .Data = {10, 11, 20, 21, 30, 31, 255, 0, 1, 2}};
+    const struct {
+        const char* Name;
+        TFile File;
+        TBytes RGB;
+    } cases[] = {
+        {"indexed raw", indexed, {0, 0, 255, 255, 0, 0, 0, 255, 0}},
+        {"indexed PackBits", packedIndexed, {0, 0, 255, 255, 0, 0, 0, 255, 0}},
+        {"Lab", lab, {255, 255, 255, 0, 0, 0}},
+        {"multichannel as RGB", multichannel, {10, 30, 50, 20, 40, 60}},
+        {"duotone as gray", duotone, {0, 0, 0, 200, 200, 200}},
+        {"unknown compression as raw", oddCompression, {1, 3, 5, 2, 4, 6}},
+        {"RGB with alpha and one more channel", fiveChannels, {10, 20, 30, 255, 255, 255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(PixelsAsRGB(*LoadBytes(c.File.Bytes())), c.RGB);
+    }
+}
+
+TEST(PSDGraphic, RefusesWhatItCannotRead)
+{
+    const std::string invalid = "Cannot load image. Invalid or unexpected PSD or PDD image format.";
+    TFile lowerCase{.Signature = "8bps"};
+    TFile longPalette{.Channels = 1, .Mode = 2, .ColourModeData = TBytes(771, 0), .Data = {0, 0}};
+    TFile twoChannelRGB{.Channels = 2, .Data = {1, 2, 3, 4}};
+    TFile noChannels{.Channels = 0};
+    TFile oddDepth{.Bits = 4};
+    TFile noWidth{.Width = 0};
+    TFile unknownMode{.Mode = 5, .Data = {1, 2, 3, 4, 5, 6}};
+    TFile hugeAndEmpty{.Width = 30000, .Height = 30000};
+    TMemoryStream lowerCaseStream(lowerCase.Bytes());
+    EXPECT_TRUE(TPSDGraphic::ProbeStream(lowerCaseStream));
+    EXPECT_EQ(LoadFailure(lowerCase.Bytes()), invalid);
+    EXPECT_EQ(LoadFailure(longPalette.Bytes()), invalid);
+    EXPECT_EQ(LoadFailure(twoChannelRGB.Bytes()), invalid);
+    EXPECT_EQ(LoadFailure(noChannels.Bytes()), invalid);
+    EXPECT_EQ(LoadFailure(oddDepth.Bytes()), invalid);
+    EXPECT_EQ(LoadFailure(noWidth.Bytes()), invalid);
+    EXPECT_EQ(LoadFailure(unknownMode.Bytes()), "Invalid color format in PSD or PDD file.");
+    EXPECT_EQ(LoadFailure(hugeAndEmpty.Bytes()),
+              "Cannot load image. Its size of 30000 x 30000 pixels does not fit the PSD or PDD file.");
+    // The header and its sections must be whole.
+    const TBytes whole = TFile{}.Bytes();
+    EXPECT_NE(LoadFailure(TBytes(whole.begin(), whole.begin() + 30)), "(loaded)");
+}
+
+TEST(PSDGraphic, DataCutShortLeavesWhiteAndWarns)
+{
+    const struct {
+        const char* Name;
+        TFile File;
+        TBytes RGB;
+    } cases[] = {
+        // Blue ends after the first pixel of the second row.
+        {"raw",
+         {.Width = 2, .Height = 2, .Data = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110}},
+         {10, 50, 90, 20, 60, 100, 30, 70, 110, 255, 255, 255}},
+        // The second row's packed bytes are missing.
+        {"PackBits",
+         {.Channels = 1, .Width = 2, .Height = 2, .Mode = 1, .Compression = 1, .Data = {0, 3, 0, 3, 0x01, 7, 8}},
+         {7, 7, 7, 8, 8, 8, 255, 255, 255, 255, 255, 255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TShownWarnings warnings;
+        EXPECT_EQ(PixelsAsRGB(*LoadBytes(c.File.Bytes())), c.RGB);
+        EXPECT_EQ(warnings.Texts, std::vector<std::string>{Damaged});
+    }
+}
+
+}  // namespace
