@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstring>
 
 #include "codecs/run_length_decoders.h"
 #include "platform/alpha_blend.h"
 #include "platform/endian_bytes.h"
 #include "platform/streams.h"
-#include "platform/warning.h"
 #include "readers/alpha_over_white.h"
 #include "readers/decoded_extent.h"
+#include "readers/tiff_damage.h"
 
 ZV_DEFINE_GRAPHIC_CLASS(TSGIGraphic, DOzeriduZoDezazov, &TSGIGraphic::ProbeStream)
 
@@ -175,7 +174,7 @@ int TSGIGraphic::ReadChannelRows(int row, uint8_t* const (&channels)[4], int val
     return pixels;
 }
 
-// Alpha is laid over white; pixels the file does not hold are white.
+// Alpha is laid over white.
 int TSGIGraphic::StoreColourRow(int n, int valueBytes, std::vector<uint8_t>& planes)
 {
     const int width = Props.PixelWidth;
@@ -187,11 +186,8 @@ int TSGIGraphic::StoreColourRow(int n, int valueBytes, std::vector<uint8_t>& pla
     uint8_t* target = ScanLine(Props.PixelHeight - 1 - n);
     const void* const sources[4] = {channels[0], channels[1], channels[2], channels[3]};
     ColorMgr().ConvertScanline(TSourcePlanes(sources, Props.SampleCount), target, width, 0xFF);
-    const int pixelBytes = alpha ? 4 : 3;
     if (alpha)
         LayBGRAOverWhite(target, width);
-    std::memset(target + static_cast<size_t>(pixels) * pixelBytes, 0xFF,
-                static_cast<size_t>(width - pixels) * pixelBytes);
     return pixels;
 }
 
@@ -207,23 +203,22 @@ int TSGIGraphic::StoreGrayRow(int n, int valueBytes, std::vector<uint8_t>& plane
     uint8_t* target = ScanLine(Props.PixelHeight - 1 - n);
     for (int i = 0; i < width; ++i) {
         const uint8_t level = Level(channels[0], i, valueBytes);
-        target[i] = i >= pixels ? 255 : alpha ? Blend(level, 255, Level(channels[1], i, valueBytes)) : level;
+        target[i] = alpha ? Blend(level, 255, Level(channels[1], i, valueBytes)) : level;
     }
     return pixels;
 }
 
-bool TSGIGraphic::TransferRows()
+void TSGIGraphic::TransferRows(TDamagedAreas& damage)
 {
     const int valueBytes = Props.SampleBits / 8;
     std::vector<uint8_t> planes(static_cast<size_t>(Props.PixelWidth) * valueBytes * Props.SampleCount);
-    bool cutShort = false;
     for (int n = 0; n < Props.PixelHeight; ++n) {
         const int pixels = Props.ColorModel == clrIndexed ? StoreGrayRow(n, valueBytes, planes)
                                                           : StoreColourRow(n, valueBytes, planes);
-        cutShort = cutShort || pixels < Props.PixelWidth;
+        const int row = Props.PixelHeight - 1 - n;
+        damage.Add({pixels, row, Props.PixelWidth, row + 1});
         NotifyRowDone(n, Props.PixelHeight);
     }
-    return cutShort;
 }
 
 void TSGIGraphic::LoadFromStream(TStream& stream)
@@ -265,6 +260,7 @@ void TSGIGraphic::LoadFromStream(TStream& stream)
     PrepareBitmap();
     Progress(psEnding, 100, true, ProgressArea, "");
     Progress(psStarting, 0, false, ProgressArea, STransfering);
-    if (TransferRows())
-        ShowWarning(SDamagedSGI);
+    TDamagedAreas damage(SDamagedSGI);
+    TransferRows(damage);
+    damage.Report(*this);
 }

@@ -7,6 +7,7 @@
 
 #include "imaging/reader_base.h"
 
+class TDamagedAreas;
 class TDecoder;
 
 class TSGIGraphic : public DOzeriduZoDezazov {
@@ -30,8 +31,8 @@ private:
     void PrepareBitmap();
     int ReadRunLengthRow(int channel, int row, uint8_t* target, int valueBytes);
     int ReadVerbatimRow(int channel, int row, uint8_t* target, int valueBytes);
-    // Answers whether some row came short of its pixels.
-    bool TransferRows();
+    // Pixels of rows that the file does not hold go to Damage.
+    void TransferRows(TDamagedAreas& damage);
     int StoreColourRow(int n, int valueBytes, std::vector<uint8_t>& planes);
     int StoreGrayRow(int n, int valueBytes, std::vector<uint8_t>& planes);
 

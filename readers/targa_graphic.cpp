@@ -5,11 +5,11 @@
 
 #include "codecs/targa_rle_decoder.h"
 #include "platform/streams.h"
-#include "platform/warning.h"
 #include "readers/alpha_over_white.h"
 #include "readers/decoded_extent.h"
 #include "readers/targa_colour_map.h"
 #include "readers/targa_header.h"
+#include "readers/tiff_damage.h"
 
 ZV_DEFINE_GRAPHIC_CLASS(TTargaGraphic, DOzeriduZoDezazov, &TTargaGraphic::ProbeStream)
 
@@ -141,24 +141,25 @@ void TTargaGraphic::ReadRawRows(TStream& stream, const TTargaHeader& header)
 // Each row is decoded from a window of the packed data that holds any row's
 // packets, the last one crossing the row's end included; the stream then
 // goes back to just after the packets the row consumed.
-bool TTargaGraphic::ReadRunLengthRows(TStream& stream, const TTargaHeader& header)
+void TTargaGraphic::ReadRunLengthRows(TStream& stream, const TTargaHeader& header, TDamagedAreas& damage)
 {
     const size_t pixelBytes = header.PixelBytes();
     const size_t rowBytes = header.Width * pixelBytes;
     std::vector<uint8_t> packed(header.Width * (1 + pixelBytes) + MaxPacketPixels * pixelBytes + 1);
     std::vector<uint8_t> scratch;
     TTargaRLEDecoder decoder(header.PixelDepth);
-    bool cutShort = false;
     for (int r = 0; r < header.Height; ++r) {
         const size_t bytesRead = stream.Read(packed.data(), packed.size());
         const uint8_t* source = packed.data();
-        const size_t written = DecodeAndMeasure(decoder, source, static_cast<int32_t>(bytesRead),
-                                                ScanLine(TargetRow(r, header)), rowBytes, header.Width, scratch);
+        const int row = TargetRow(r, header);
+        const size_t written =
+            DecodeAndMeasure(decoder, source, static_cast<int32_t>(bytesRead), ScanLine(row), rowBytes, header.Width,
+                             scratch);
         stream.Seek(static_cast<int64_t>(source - packed.data()) - static_cast<int64_t>(bytesRead), soCurrent);
-        cutShort = cutShort || written < rowBytes;
-        FinishRow(r, header, static_cast<int>(written / pixelBytes));
+        const int pixels = static_cast<int>(written / pixelBytes);
+        damage.Add({pixels, row, header.Width, row + 1});
+        FinishRow(r, header, pixels);
     }
-    return cutShort;
 }
 
 void TTargaGraphic::LoadFromStream(TStream& stream)
@@ -175,9 +176,11 @@ void TTargaGraphic::LoadFromStream(TStream& stream)
     NotifyEnding();
     NotifyStarting(STransfering);
 
+    TDamagedAreas damage(SDamagedTarga);
     if (header.IsRaw())
         ReadRawRows(stream, header);
-    else if (header.IsRunLength() && ReadRunLengthRows(stream, header))
-        ShowWarning(SDamagedTarga);
+    else if (header.IsRunLength())
+        ReadRunLengthRows(stream, header, damage);
+    damage.Report(*this);
     NotifyEnding();
 }

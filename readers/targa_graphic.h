@@ -5,6 +5,7 @@
 // bitmap's own formats, so rows are copied as stored.
 #include "imaging/reader_base.h"
 
+class TDamagedAreas;
 struct TTargaHeader;
 
 class TTargaGraphic : public DOzeriduZoDezazov {
@@ -20,8 +21,8 @@ private:
     void PrepareBitmap(TStream& stream, const TTargaHeader& header);
     void CheckDataFits(TStream& stream, const TTargaHeader& header);
     void ReadRawRows(TStream& stream, const TTargaHeader& header);
-    // Answers whether the packed data ran out before the last pixel.
-    bool ReadRunLengthRows(TStream& stream, const TTargaHeader& header);
+    // Rows whose packed data runs out leave the rest of their pixels to Damage.
+    void ReadRunLengthRows(TStream& stream, const TTargaHeader& header, TDamagedAreas& damage);
     void FinishRow(int storedRow, const TTargaHeader& header, int pixels);
     int TargetRow(int storedRow, const TTargaHeader& header) const;
 };

@@ -231,6 +231,21 @@ TEST(TargaGraphic, CutShortPackedDataLeavesTheRestWhiteAndWarns)
     EXPECT_TRUE(none.Texts.empty());
 }
 
+// White is not in the palette, so the picture becomes true colour to show
+// the missing row white.
+TEST(TargaGraphic, CutShortColourMappedImagesWithoutWhiteBecomeTrueColour)
+{
+    const TBytes map = {0, 0, 255, 255, 0, 0};  // red, blue
+    const TBytes packets = {0x81, 1};           // row 0: twice blue; row 1 is missing
+    TShownWarnings warnings;
+    const auto graphic = LoadBytes(Header({.MapType = 1, .ImageType = 9, .MapLength = 2, .Width = 2, .Height = 2,
+                                           .Depth = 8, .Descriptor = 0x20}) +
+                                   map + packets);
+    EXPECT_EQ(warnings.Texts, std::vector<std::string>{Damaged});
+    EXPECT_EQ(graphic->PixelFormat(), pf24bit);
+    EXPECT_EQ(PixelsAsRGB(*graphic), (TBytes{0, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255, 255}));
+}
+
 TEST(TargaGraphic, BadFilesEndInClearMessages)
 {
     struct Case {
