@@ -7,6 +7,7 @@
 #include "platform/icon.h"
 #include "platform/metafile.h"
 #include "readers/eps_graphic.h"
+#include "readers/pcd_graphic.h"
 #include "readers/pcx_graphic.h"
 #include "readers/png_graphic.h"
 #include "readers/psd_graphic.h"
@@ -59,13 +60,15 @@ constexpr std::array StartupRegistrations = {
     TRegistration{"ppm", "Portable map images", "Portable pixel map images", 8, &TPPMGraphic::StaticClass},
     TRegistration{"pgm", "", "Portable gray map images", 8, &TPPMGraphic::StaticClass},
     TRegistration{"pbm", "", "Portable bitmap images", 8, &TPPMGraphic::StaticClass},
+    TRegistration{"pcd", "Kodak Photo-CD images", "", 8, &TPCDGraphic::StaticClass},
     TRegistration{"png", "Portable network graphic images", "", 8, &TPNGGraphic::StaticClass},
 };
 
 // Classes withdrawn with all their extensions at shutdown, in this order.
 constexpr std::array ShutdownWithdrawals = {&TPSDGraphic::StaticClass, &TTargaGraphic::StaticClass,
                                             &TTIFFGraphic::StaticClass,  &TSGIGraphic::StaticClass,
-                                            &TPCXGraphic::StaticClass,   &TPPMGraphic::StaticClass};
+                                            &TPCXGraphic::StaticClass,   &TPCDGraphic::StaticClass,
+                                            &TPPMGraphic::StaticClass};
 
 }  // namespace
 
