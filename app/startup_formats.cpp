@@ -11,6 +11,7 @@
 #include "readers/pcx_graphic.h"
 #include "readers/png_graphic.h"
 #include "readers/psd_graphic.h"
+#include "readers/psp_graphic.h"
 #include "readers/ppm_graphic.h"
 #include "readers/sgi_graphic.h"
 #include "readers/targa_graphic.h"
@@ -61,14 +62,15 @@ constexpr std::array StartupRegistrations = {
     TRegistration{"pgm", "", "Portable gray map images", 8, &TPPMGraphic::StaticClass},
     TRegistration{"pbm", "", "Portable bitmap images", 8, &TPPMGraphic::StaticClass},
     TRegistration{"pcd", "Kodak Photo-CD images", "", 8, &TPCDGraphic::StaticClass},
+    TRegistration{"psp", "Paintshop Pro images", "", 24, &TPSPGraphic::StaticClass},
     TRegistration{"png", "Portable network graphic images", "", 8, &TPNGGraphic::StaticClass},
 };
 
 // Classes withdrawn with all their extensions at shutdown, in this order.
-constexpr std::array ShutdownWithdrawals = {&TPSDGraphic::StaticClass, &TTargaGraphic::StaticClass,
-                                            &TTIFFGraphic::StaticClass,  &TSGIGraphic::StaticClass,
-                                            &TPCXGraphic::StaticClass,   &TPCDGraphic::StaticClass,
-                                            &TPPMGraphic::StaticClass};
+constexpr std::array ShutdownWithdrawals = {
+    &TPSPGraphic::StaticClass, &TPSDGraphic::StaticClass, &TTargaGraphic::StaticClass, &TTIFFGraphic::StaticClass,
+    &TSGIGraphic::StaticClass, &TPCXGraphic::StaticClass, &TPCDGraphic::StaticClass,   &TPPMGraphic::StaticClass,
+};
 
 }  // namespace
 
