@@ -15,10 +15,9 @@
 #include "tests/shown_warnings.h"
 #include "tests/test_files.h"
 #include "tests/test_pictures.h"
+#include "tests/readers/reader_test_support.h"
 
 namespace {
-
-using TBytes = std::vector<uint8_t>;
 
 const std::string Folder = std::string(ZV_TEST_DATA) + "/pcd/";
 const std::string Damaged =
@@ -63,12 +62,6 @@ TBytes PhotoCDFile(uint8_t rotation, int rowPairs = Height / 2, size_t extraByte
     return bytes;
 }
 
-TBytes operator+(TBytes a, const TBytes& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 TBytes Inflated(const std::string& path, size_t size)
 {
     const TBytes packed = ReadWholeFile(path);
@@ -77,24 +70,6 @@ TBytes Inflated(const std::string& path, size_t size)
     EXPECT_EQ(uncompress(bytes.data(), &length, packed.data(), packed.size()), Z_OK);
     EXPECT_EQ(length, size);
     return bytes;
-}
-
-std::unique_ptr<TPCDGraphic> LoadBytes(const TBytes& bytes)
-{
-    TMemoryStream stream(bytes);
-    auto graphic = std::make_unique<TPCDGraphic>();
-    graphic->LoadFromStream(stream);
-    return graphic;
-}
-
-std::string LoadFailure(const TBytes& bytes)
-{
-    try {
-        LoadBytes(bytes);
-    } catch (const Exception& error) {
-        return error.Message();
-    }
-    return "(loaded)";
 }
 
 // Where bitmap pixel (X, Y) comes from in the stored picture: flag 1 turns
@@ -137,14 +112,6 @@ TBytes GrayPicture(int rowsHeld)
         for (int x = 0; x < Width; ++x)
             rgb.insert(rgb.end(), 3, y < rowsHeld ? LumaAt(x, y) : 255);
     return rgb;
-}
-
-int LargestDifference(const TBytes& a, const TBytes& b)
-{
-    int largest = 0;
-    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-        largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
-    return largest;
 }
 
 TEST(PCDGraphic, ProbeWantsAMarkAndMoreThanTheHeader)
@@ -209,7 +176,7 @@ TEST(PCDGraphic, BuiltFilesGiveTheirLumaTurnedAsTheRotationSays)
     for (const uint8_t rotation : {0, 1, 2, 3, 0xFC | 1}) {
         SCOPED_TRACE(int(rotation));
         TShownWarnings warnings;
-        const auto graphic = LoadBytes(PhotoCDFile(rotation));
+        const auto graphic = LoadWith<TPCDGraphic>(PhotoCDFile(rotation));
         const bool quarter = rotation % 2 == 1;
         EXPECT_EQ(graphic->Width(), quarter ? Height : Width);
         EXPECT_EQ(graphic->Height(), quarter ? Width : Height);
@@ -233,7 +200,7 @@ TEST(PCDGraphic, ReadsWhatImageMagickWritesTurnedAsTheRotationSays)
     for (const uint8_t rotation : {0, 1, 2, 3}) {
         SCOPED_TRACE(int(rotation));
         file[RotationOffset] = rotation;
-        const TBytes pixels = PixelsAsRGB(*LoadBytes(file));
+        const TBytes pixels = PixelsAsRGB(*LoadWith<TPCDGraphic>(file));
         const TBytes turned = Turned(expected, rotation);
         ASSERT_EQ(pixels.size(), turned.size());
         EXPECT_LE(LargestDifference(pixels, turned), 20);
@@ -259,7 +226,7 @@ TEST(PCDGraphic, DataCutShortLeavesWhiteAndWarns)
         TBytes bytes = PhotoCDFile(c.Rotation, c.RowPairs, c.ExtraBytes);
         if (c.RowPairs == 0)
             bytes.resize(3 * Sector + 1);
-        EXPECT_TRUE(PixelsAsRGB(*LoadBytes(bytes)) == Turned(GrayPicture(2 * c.RowPairs), c.Rotation));
+        EXPECT_TRUE(PixelsAsRGB(*LoadWith<TPCDGraphic>(bytes)) == Turned(GrayPicture(2 * c.RowPairs), c.Rotation));
         EXPECT_EQ(warnings.Texts, std::vector<std::string>{Damaged});
     }
 }
@@ -268,9 +235,9 @@ TEST(PCDGraphic, RefusesWhatItCannotRead)
 {
     TBytes overview = PhotoCDFile(0);
     std::copy_n("PCD_OPA", 7, overview.begin());
-    EXPECT_EQ(LoadFailure(overview), Overview);
-    EXPECT_EQ(LoadFailure(TBytes(200000, 7)), "Cannot load image. Invalid or unexpected PCD image format.");
-    EXPECT_EQ(LoadFailure(TBytes(100, 0)), "Cannot load image. Invalid or unexpected PCD image format.");
+    EXPECT_EQ(LoadFailureWith<TPCDGraphic>(overview), Overview);
+    EXPECT_EQ(LoadFailureWith<TPCDGraphic>(TBytes(200000, 7)), "Cannot load image. Invalid or unexpected PCD image format.");
+    EXPECT_EQ(LoadFailureWith<TPCDGraphic>(TBytes(100, 0)), "Cannot load image. Invalid or unexpected PCD image format.");
 }
 
 TEST(PCDGraphic, ReportsEachStageAndTheRowsTransferred)

@@ -24,10 +24,9 @@
 #include "tests/shown_warnings.h"
 #include "tests/test_files.h"
 #include "tests/test_pictures.h"
+#include "tests/readers/reader_test_support.h"
 
 namespace {
-
-using TBytes = std::vector<uint8_t>;
 
 const std::string Damaged =
     "The PCX file is damaged or cut short: the parts of the image it does not hold are left white.";
@@ -41,26 +40,6 @@ std::string Fixture(const std::string& name)
 TBytes ExpectedPixels(const std::string& name)
 {
     return ReadWholeFile(Fixture(name + ".rgb"));
-}
-
-template <class TReader>
-std::unique_ptr<TReader> LoadBytes(const TBytes& bytes)
-{
-    TMemoryStream stream(bytes);
-    auto reader = std::make_unique<TReader>();
-    reader->LoadFromStream(stream);
-    return reader;
-}
-
-template <class TReader>
-std::string LoadFailure(const TBytes& bytes)
-{
-    try {
-        LoadBytes<TReader>(bytes);
-    } catch (const Exception& error) {
-        return error.Message();
-    }
-    return "(loaded)";
 }
 
 // A header for Width x Height pixels, followed by Data.
@@ -82,16 +61,6 @@ TBytes MakeFile(int width, int height, uint8_t planes, uint8_t bits, uint16_t by
     file[68] = uint8_t(paletteInfo);
     file.insert(file.end(), data.begin(), data.end());
     return file;
-}
-
-int LargestDifference(const TBytes& a, const TBytes& b)
-{
-    if (a.size() != b.size())
-        return 256;
-    int largest = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
-    return largest;
 }
 
 bool AllWhite(const TBytes& rgb, size_t from)
@@ -166,12 +135,14 @@ TEST(PCXBitmap, ReadsTheEightBitLayoutsOtherProgramsWrite)
         const std::string path = Fixture(std::string(fixture.Name) + ".pcx");
         SCOPED_TRACE(path);
         const TBytes bytes = ReadWholeFile(path);
-        if (fixture.ExtensionPath == Refuses)
-            EXPECT_NE(LoadFailure<TPCXBitmap>(bytes), "(loaded)");
-        if (fixture.ExtensionPath == Reads)
-            EXPECT_EQ(PixelsAsRGB(*LoadBytes<TPCXBitmap>(bytes)), ExpectedPixels(fixture.Name));
+        if (fixture.ExtensionPath == Refuses) {
+            EXPECT_NE(LoadFailureWith<TPCXBitmap>(bytes), "(loaded)");
+        }
+        if (fixture.ExtensionPath == Reads) {
+            EXPECT_EQ(PixelsAsRGB(*LoadWith<TPCXBitmap>(bytes)), ExpectedPixels(fixture.Name));
+        }
     }
-    EXPECT_EQ(LoadFailure<TPCXBitmap>(ReadWholeFile(Fixture("netpbm_4planes.pcx"))), "PCX Error");
+    EXPECT_EQ(LoadFailureWith<TPCXBitmap>(ReadWholeFile(Fixture("netpbm_4planes.pcx"))), "PCX Error");
 }
 
 // Screen captures (identifier 205) are left to their extension: ".scr"
@@ -286,7 +257,7 @@ TEST(PCXGraphic, OneBitImagesAreBlackAndWhite)
 TEST(PCXGraphic, TwoBitPixelsSpreadOverSixteenEntries)
 {
     const TBytes file = ReadWholeFile(Fixture("netpbm_2bit.pcx"));
-    const auto graphic = LoadBytes<TPCXGraphic>(file);
+    const auto graphic = LoadWith<TPCXGraphic>(file);
     EXPECT_EQ(graphic->PixelFormat(), pf4bit);
     const TPalette& palette = graphic->Palette();
     ASSERT_EQ(palette.size(), 16u);
@@ -304,7 +275,7 @@ TEST(PCXGraphic, VersionThreeUsesTheStandardPalette)
 {
     TBytes file = ReadWholeFile(Fixture("netpbm_4bit.pcx"));
     file[1] = 3;
-    const auto graphic = LoadBytes<TPCXGraphic>(file);
+    const auto graphic = LoadWith<TPCXGraphic>(file);
     EXPECT_EQ(graphic->Palette(), StandardPalette16());
 }
 
@@ -316,23 +287,23 @@ TEST(PCXGraphic, EightBitPaletteWithoutTheBlock)
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = uint8_t(i % 191);
     const TBytes plain = MakeFile(25, 40, 1, 8, 25, 0, data);
-    const auto defaultPalette = LoadBytes<TPCXGraphic>(plain);
+    const auto defaultPalette = LoadWith<TPCXGraphic>(plain);
     EXPECT_EQ(defaultPalette->Palette(), DefaultPalette(pf8bit));
     EXPECT_EQ(defaultPalette->ScanLine(39)[24], 999 % 191);
 
-    const auto gray = LoadBytes<TPCXGraphic>(MakeFile(25, 40, 1, 8, 25, 0, data, 2));
+    const auto gray = LoadWith<TPCXGraphic>(MakeFile(25, 40, 1, 8, 25, 0, data, 2));
     EXPECT_EQ(gray->Palette()[77], (TPaletteEntry{77, 77, 77, 0}));
 }
 
 TEST(PCXGraphic, LayoutsItCannotShowAreRefused)
 {
-    EXPECT_EQ(LoadFailure<TPCXGraphic>(ReadWholeFile(Fixture("netpbm_2planes.pcx"))),
+    EXPECT_EQ(LoadFailureWith<TPCXGraphic>(ReadWholeFile(Fixture("netpbm_2planes.pcx"))),
               "Invalid color format in PCX file.");
     for (const auto& [planes, bits] : {std::pair{1, 3}, {1, 16}, {3, 1}, {3, 4}, {4, 2}, {2, 8}}) {
         const TBytes file = MakeFile(3, 1, uint8_t(planes), uint8_t(bits), 6, 0, TBytes(64));
-        EXPECT_EQ(LoadFailure<TPCXGraphic>(file), "Invalid color format in PCX file.") << planes << "x" << bits;
+        EXPECT_EQ(LoadFailureWith<TPCXGraphic>(file), "Invalid color format in PCX file.") << planes << "x" << bits;
     }
-    EXPECT_EQ(LoadFailure<TPCXGraphic>(MakeFile(3, 1, 5, 8, 6, 0, TBytes(64))),
+    EXPECT_EQ(LoadFailureWith<TPCXGraphic>(MakeFile(3, 1, 5, 8, 6, 0, TBytes(64))),
               "Sample count per pixel does not correspond to the given color scheme.");
 }
 
@@ -357,7 +328,7 @@ TEST(PCXGraphic, BadHeadersEndInClearMessages)
         {TBytes(100, 10), "Stream read error"},
     };
     for (const TCase& c : cases)
-        EXPECT_EQ(LoadFailure<TPCXGraphic>(c.Bytes), c.Message);
+        EXPECT_EQ(LoadFailureWith<TPCXGraphic>(c.Bytes), c.Message);
 }
 
 // The rows a cut-short file does not hold, and the end of the row it cuts,
@@ -381,7 +352,7 @@ TEST(PCXGraphic, CutShortFilesKeepWhatTheyHold)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TShownWarnings warnings;
-        const auto graphic = LoadBytes<TPCXGraphic>(MakeFile(5, 3, 1, 8, 5, c.Encoding, c.Data, 2));
+        const auto graphic = LoadWith<TPCXGraphic>(MakeFile(5, 3, 1, 8, 5, c.Encoding, c.Data, 2));
         EXPECT_EQ(warnings.Texts, std::vector<std::string>{Damaged});
         const TBytes pixels = PixelsAsRGB(*graphic);
         for (size_t i = 0; i < c.Kept.size(); ++i)
@@ -399,7 +370,7 @@ TEST(PCXGraphic, CutShortPlanesLeaveTheirPixelsWhite)
     for (const size_t cut : {rowBytes + 5 + 5 + 2, rowBytes + 5 + 3}) {
         SCOPED_TRACE(cut);
         TShownWarnings warnings;
-        const auto graphic = LoadBytes<TPCXGraphic>(TBytes(whole.begin(), whole.begin() + 128 + ptrdiff_t(cut)));
+        const auto graphic = LoadWith<TPCXGraphic>(TBytes(whole.begin(), whole.begin() + 128 + ptrdiff_t(cut)));
         EXPECT_EQ(warnings.Texts, std::vector<std::string>{Damaged});
         const size_t kept = cut > rowBytes + 10 ? 5 + 2 : 5;
         const TBytes pixels = PixelsAsRGB(*graphic);
@@ -418,7 +389,7 @@ TEST(PCXGraphic, CutShortIndexedImagesWithoutWhiteBecomeTrueColour)
     const size_t firstRow = EndOfFirstRow(file, 2);
     file.resize(firstRow);
     TShownWarnings warnings;
-    const auto graphic = LoadBytes<TPCXGraphic>(file);
+    const auto graphic = LoadWith<TPCXGraphic>(file);
     EXPECT_EQ(warnings.Texts, std::vector<std::string>{Damaged});
     EXPECT_EQ(graphic->PixelFormat(), pf24bit);
     const TBytes pixels = PixelsAsRGB(*graphic);
@@ -468,7 +439,7 @@ TEST(PCXGraphic, ReportsProgressRowByRow)
 TEST(PCXBitmap, ReadsEveryFileAsRunLengthEncodedFromItsStart)
 {
     const TBytes file = MakeFile(3, 1, 1, 8, 3, 0, {0xC2, 7, 9});
-    EXPECT_EQ(LoadBytes<TPCXGraphic>(file)->ScanLine(0)[0], 0xC2);
+    EXPECT_EQ(LoadWith<TPCXGraphic>(file)->ScanLine(0)[0], 0xC2);
     TMemoryStream stream(file);
     stream.SetPosition(50);
     TPCXBitmap bitmap;
@@ -483,12 +454,12 @@ TEST(PCXBitmap, RunsCrossPlanesButNotRows)
 {
     const TBytes planes = MakeFile(2, 1, 3, 8, 2, 1, {0xC3, 5, 6, 0xC2, 7});
     const TBytes expected = {5, 5, 7, 5, 6, 7};
-    EXPECT_EQ(PixelsAsRGB(*LoadBytes<TPCXGraphic>(planes)), expected);
-    EXPECT_EQ(PixelsAsRGB(*LoadBytes<TPCXBitmap>(planes)), expected);
+    EXPECT_EQ(PixelsAsRGB(*LoadWith<TPCXGraphic>(planes)), expected);
+    EXPECT_EQ(PixelsAsRGB(*LoadWith<TPCXBitmap>(planes)), expected);
 
     const TBytes rows = MakeFile(2, 2, 1, 8, 2, 1, {0xC3, 9, 4, 4}, 2);
-    EXPECT_EQ(PixelsAsRGB(*LoadBytes<TPCXGraphic>(rows)), (TBytes{9, 9, 9, 9, 9, 9, 9, 9, 9, 4, 4, 4}));
-    const auto bitmap = LoadBytes<TPCXBitmap>(rows);
+    EXPECT_EQ(PixelsAsRGB(*LoadWith<TPCXGraphic>(rows)), (TBytes{9, 9, 9, 9, 9, 9, 9, 9, 9, 4, 4, 4}));
+    const auto bitmap = LoadWith<TPCXBitmap>(rows);
     EXPECT_EQ(bitmap->ScanLine(0)[1], 9);
     EXPECT_EQ(TBytes(bitmap->ScanLine(1), bitmap->ScanLine(1) + 2), (TBytes{4, 4}));
 }
@@ -510,7 +481,7 @@ TEST(PCXBitmap, BadFilesEndInItsMessages)
          "Cannot load image. Its size of 4000 x 4000 pixels does not fit the PCX file."},
     };
     for (const TCase& c : cases)
-        EXPECT_EQ(LoadFailure<TPCXBitmap>(c.Bytes), c.Message);
+        EXPECT_EQ(LoadFailureWith<TPCXBitmap>(c.Bytes), c.Message);
 }
 
 TEST(PCXBitmap, CutShortRowsComeOutWhite)
@@ -518,12 +489,12 @@ TEST(PCXBitmap, CutShortRowsComeOutWhite)
     const TBytes whole = ReadWholeFile(Fixture("netpbm_24bit.pcx"));
     const TBytes expected = ExpectedPixels("netpbm_24bit");
     TShownWarnings complete;
-    EXPECT_EQ(PixelsAsRGB(*LoadBytes<TPCXBitmap>(whole)), expected);
+    EXPECT_EQ(PixelsAsRGB(*LoadWith<TPCXBitmap>(whole)), expected);
     EXPECT_TRUE(complete.Texts.empty());
 
     TShownWarnings warnings;
     const auto bitmap =
-        LoadBytes<TPCXBitmap>(TBytes(whole.begin(), whole.begin() + ptrdiff_t(EndOfFirstRow(whole, 15))));
+        LoadWith<TPCXBitmap>(TBytes(whole.begin(), whole.begin() + ptrdiff_t(EndOfFirstRow(whole, 15))));
     EXPECT_EQ(warnings.Texts, std::vector<std::string>{Damaged});
     const TBytes pixels = PixelsAsRGB(*bitmap);
     EXPECT_EQ(TBytes(pixels.begin(), pixels.begin() + 15), TBytes(expected.begin(), expected.begin() + 15));

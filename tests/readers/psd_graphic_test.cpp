@@ -30,26 +30,13 @@
 #include "tests/shown_warnings.h"
 #include "tests/test_files.h"
 #include "tests/test_pictures.h"
+#include "tests/readers/reader_test_support.h"
 
 namespace {
-
-using TBytes = std::vector<uint8_t>;
 
 const std::string Folder = std::string(ZV_TEST_DATA) + "/psd/";
 const std::string Damaged =
     "The Photoshop file is damaged or cut short: the parts of the image it does not hold are left white.";
-
-void AppendBig16(TBytes& bytes, uint16_t value)
-{
-    bytes.push_back(uint8_t(value >> 8));
-    bytes.push_back(uint8_t(value));
-}
-
-void AppendBig32(TBytes& bytes, uint32_t value)
-{
-    AppendBig16(bytes, uint16_t(value >> 16));
-    AppendBig16(bytes, uint16_t(value));
-}
 
 struct TFile {
     uint16_t Channels = 3;
@@ -57,9 +44,9 @@ struct TFile {
     uint32_t Height = 1;
     uint16_t Bits = 8;
     uint16_t Mode = 3;
-    TBytes ColourModeData;
+    TBytes ColourModeData{};
     uint16_t Compression = 0;
-    TBytes Data;  // after the compression word: row table and image data
+    TBytes Data{};  // after the compression word: row table and image data
     const char* Signature = "8BPS";
 
     TBytes Bytes() const
@@ -81,32 +68,6 @@ struct TFile {
         return bytes;
     }
 };
-
-std::unique_ptr<TPSDGraphic> LoadBytes(const TBytes& bytes)
-{
-    TMemoryStream stream(bytes);
-    auto graphic = std::make_unique<TPSDGraphic>();
-    graphic->LoadFromStream(stream);
-    return graphic;
-}
-
-std::string LoadFailure(const TBytes& bytes)
-{
-    try {
-        LoadBytes(bytes);
-    } catch (const Exception& error) {
-        return error.Message();
-    }
-    return "(loaded)";
-}
-
-int LargestDifference(const TBytes& a, const TBytes& b)
-{
-    int largest = 0;
-    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-        largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
-    return largest;
-}
 
 TEST(PSDGraphic, ReadsWhatImageMagickWrites)
 {
@@ -163,7 +124,7 @@ TEST(PSDGraphic, BuiltFilesGiveTheirColours)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        EXPECT_EQ(PixelsAsRGB(*LoadBytes(c.File.Bytes())), c.RGB);
+        EXPECT_EQ(PixelsAsRGB(*LoadWith<TPSDGraphic>(c.File.Bytes())), c.RGB);
     }
 }
 
@@ -180,18 +141,18 @@ TEST(PSDGraphic, RefusesWhatItCannotRead)
     TFile hugeAndEmpty{.Width = 30000, .Height = 30000};
     TMemoryStream lowerCaseStream(lowerCase.Bytes());
     EXPECT_TRUE(TPSDGraphic::ProbeStream(lowerCaseStream));
-    EXPECT_EQ(LoadFailure(lowerCase.Bytes()), invalid);
-    EXPECT_EQ(LoadFailure(longPalette.Bytes()), invalid);
-    EXPECT_EQ(LoadFailure(twoChannelRGB.Bytes()), invalid);
-    EXPECT_EQ(LoadFailure(noChannels.Bytes()), invalid);
-    EXPECT_EQ(LoadFailure(oddDepth.Bytes()), invalid);
-    EXPECT_EQ(LoadFailure(noWidth.Bytes()), invalid);
-    EXPECT_EQ(LoadFailure(unknownMode.Bytes()), "Invalid color format in PSD or PDD file.");
-    EXPECT_EQ(LoadFailure(hugeAndEmpty.Bytes()),
+    EXPECT_EQ(LoadFailureWith<TPSDGraphic>(lowerCase.Bytes()), invalid);
+    EXPECT_EQ(LoadFailureWith<TPSDGraphic>(longPalette.Bytes()), invalid);
+    EXPECT_EQ(LoadFailureWith<TPSDGraphic>(twoChannelRGB.Bytes()), invalid);
+    EXPECT_EQ(LoadFailureWith<TPSDGraphic>(noChannels.Bytes()), invalid);
+    EXPECT_EQ(LoadFailureWith<TPSDGraphic>(oddDepth.Bytes()), invalid);
+    EXPECT_EQ(LoadFailureWith<TPSDGraphic>(noWidth.Bytes()), invalid);
+    EXPECT_EQ(LoadFailureWith<TPSDGraphic>(unknownMode.Bytes()), "Invalid color format in PSD or PDD file.");
+    EXPECT_EQ(LoadFailureWith<TPSDGraphic>(hugeAndEmpty.Bytes()),
               "Cannot load image. Its size of 30000 x 30000 pixels does not fit the PSD or PDD file.");
     // The header and its sections must be whole.
     const TBytes whole = TFile{}.Bytes();
-    EXPECT_NE(LoadFailure(TBytes(whole.begin(), whole.begin() + 30)), "(loaded)");
+    EXPECT_NE(LoadFailureWith<TPSDGraphic>(TBytes(whole.begin(), whole.begin() + 30)), "(loaded)");
 }
 
 TEST(PSDGraphic, DataCutShortLeavesWhiteAndWarns)
@@ -213,7 +174,7 @@ TEST(PSDGraphic, DataCutShortLeavesWhiteAndWarns)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TShownWarnings warnings;
-        EXPECT_EQ(PixelsAsRGB(*LoadBytes(c.File.Bytes())), c.RGB);
+        EXPECT_EQ(PixelsAsRGB(*LoadWith<TPSDGraphic>(c.File.Bytes())), c.RGB);
         EXPECT_EQ(warnings.Texts, std::vector<std::string>{Damaged});
     }
 }

@@ -18,33 +18,14 @@
 #include "readers/psp_graphic.h"
 #include "tests/shown_warnings.h"
 #include "tests/test_pictures.h"
+#include "tests/readers/reader_test_support.h"
 #include "writers/jpeg_compression.h"
 
 namespace {
 
-using TBytes = std::vector<uint8_t>;
-
 const std::string Damaged =
     "The Paint Shop Pro file is damaged or cut short: the parts of the image it does not hold are left white.";
 const std::string Invalid = "Cannot load image. Invalid or unexpected PSP image format.";
-
-void Append16(TBytes& bytes, uint16_t value)
-{
-    bytes.push_back(uint8_t(value));
-    bytes.push_back(uint8_t(value >> 8));
-}
-
-void Append32(TBytes& bytes, uint32_t value)
-{
-    Append16(bytes, uint16_t(value));
-    Append16(bytes, uint16_t(value >> 16));
-}
-
-TBytes operator+(TBytes a, const TBytes& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 TBytes Deflated(const TBytes& bytes)
 {
@@ -83,10 +64,10 @@ struct TPSPFile {
     TBytes Block(uint16_t type, const TBytes& body, char mark = '~') const
     {
         TBytes bytes{uint8_t(mark), 'B', 'K', 0};
-        Append16(bytes, type);
+        AppendLittle16(bytes, type);
         if (Major == 3)
-            Append32(bytes, uint32_t(body.size()));
-        Append32(bytes, uint32_t(body.size()));
+            AppendLittle32(bytes, uint32_t(body.size()));
+        AppendLittle32(bytes, uint32_t(body.size()));
         return bytes + body;
     }
 
@@ -96,24 +77,24 @@ struct TPSPFile {
         if (Major == 3)
             return body;
         TBytes bytes;
-        Append32(bytes, uint32_t(body.size() + 4));
+        AppendLittle32(bytes, uint32_t(body.size() + 4));
         return bytes + body;
     }
 
     TBytes Attributes() const
     {
         TBytes body;
-        Append32(body, uint32_t(Width));
-        Append32(body, uint32_t(Height));
+        AppendLittle32(body, uint32_t(Width));
+        AppendLittle32(body, uint32_t(Height));
         uint64_t resolution;
         std::memcpy(&resolution, &Resolution, 8);
-        Append32(body, uint32_t(resolution));
-        Append32(body, uint32_t(resolution >> 32));
+        AppendLittle32(body, uint32_t(resolution));
+        AppendLittle32(body, uint32_t(resolution >> 32));
         body.push_back(Unit);
-        Append16(body, Compression);
-        Append16(body, Depth);
-        Append16(body, 1);  // planes
-        Append32(body, 0);  // colours
+        AppendLittle16(body, Compression);
+        AppendLittle16(body, Depth);
+        AppendLittle16(body, 1);  // planes
+        AppendLittle32(body, 0);  // colours
         body.push_back(Grey);
         body.resize(42, 0);
         return Block(0, Chunk(body));
@@ -122,7 +103,7 @@ struct TPSPFile {
     TBytes PaletteBlock() const
     {
         TBytes body;
-        Append32(body, uint32_t(Palette.size()));
+        AppendLittle32(body, uint32_t(Palette.size()));
         for (const uint32_t rgb : Palette)
             body.insert(body.end(), {uint8_t(rgb), uint8_t(rgb >> 8), uint8_t(rgb >> 16), 0});
         return Block(2, Chunk(body));
@@ -131,10 +112,10 @@ struct TPSPFile {
     TBytes ChannelBlock(const TChannel& channel) const
     {
         TBytes body;
-        Append32(body, uint32_t(channel.Data.size()));
-        Append32(body, channel.Uncompressed ? channel.Uncompressed : uint32_t(channel.Data.size()));
-        Append16(body, 1);  // bitmap type
-        Append16(body, channel.Type);
+        AppendLittle32(body, uint32_t(channel.Data.size()));
+        AppendLittle32(body, channel.Uncompressed ? channel.Uncompressed : uint32_t(channel.Data.size()));
+        AppendLittle16(body, 1);  // bitmap type
+        AppendLittle16(body, channel.Type);
         return Block(5, Chunk(body) + channel.Data);
     }
 
@@ -148,13 +129,13 @@ struct TPSPFile {
             body = body + information;
         } else {
             TBytes named;
-            Append16(named, 5);
+            AppendLittle16(named, 5);
             named = named + TBytes{'l', 'a', 'y', 'e', 'r'} + information;
             body = Chunk(named);
         }
         TBytes counts;
-        Append16(counts, 1);
-        Append16(counts, uint16_t(layer.Channels.size()));
+        AppendLittle16(counts, 1);
+        AppendLittle16(counts, uint16_t(layer.Channels.size()));
         body = body + Chunk(counts);
         for (const TChannel& channel : layer.Channels)
             body = body + ChannelBlock(channel);
@@ -165,8 +146,8 @@ struct TPSPFile {
     {
         TBytes bytes(32, 0);
         std::memcpy(bytes.data(), "Paint Shop Pro Image File\n\x1a", 27);
-        Append16(bytes, Major);
-        Append16(bytes, 0);
+        AppendLittle16(bytes, Major);
+        AppendLittle16(bytes, 0);
         bytes = bytes + Attributes();
         TBytes bank;
         for (const TLayer& layer : Layers)
@@ -177,24 +158,6 @@ struct TPSPFile {
         return PaletteAfterLayers ? bytes + layers + PaletteBlock() : bytes + PaletteBlock() + layers;
     }
 };
-
-std::unique_ptr<TPSPGraphic> LoadBytes(const TBytes& bytes)
-{
-    TMemoryStream stream(bytes);
-    auto graphic = std::make_unique<TPSPGraphic>();
-    graphic->LoadFromStream(stream);
-    return graphic;
-}
-
-std::string LoadFailure(const TBytes& bytes)
-{
-    try {
-        LoadBytes(bytes);
-    } catch (const Exception& error) {
-        return error.Message();
-    }
-    return "(loaded)";
-}
 
 // A 3 x 2 colour picture's planes: red, green, blue.
 const TBytes Red{10, 20, 30, 40, 50, 60}, Green{1, 2, 3, 4, 5, 6}, Blue{200, 201, 202, 203, 204, 205};
@@ -245,7 +208,7 @@ TEST(PSPGraphic, ReadsEachVersionCompressionAndDepth)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TShownWarnings warnings;
-        EXPECT_EQ(PixelsAsRGB(*LoadBytes(c.File.Bytes())), c.RGB);
+        EXPECT_EQ(PixelsAsRGB(*LoadWith<TPSPGraphic>(c.File.Bytes())), c.RGB);
         EXPECT_TRUE(warnings.Texts.empty());
     }
 }
@@ -262,7 +225,7 @@ TEST(PSPGraphic, JPEGChannelsGiveTheirComponents)
     const TBytes jpeg = CompressJPEG(picture, 95);
     TPSPFile file{.Width = 16, .Height = 8, .Compression = 3,
                   .Layers = {{0, {{1, jpeg, 128}, {2, jpeg, 128}, {3, jpeg, 128}}}}};
-    const TBytes pixels = PixelsAsRGB(*LoadBytes(file.Bytes()));
+    const TBytes pixels = PixelsAsRGB(*LoadWith<TPSPGraphic>(file.Bytes()));
     ASSERT_EQ(pixels.size(), 16u * 8 * 3);
     for (size_t i = 0; i < pixels.size(); i += 3) {
         EXPECT_NEAR(pixels[i], 220, 2);
@@ -275,7 +238,7 @@ TEST(PSPGraphic, AlphaComesOutWhiteWhereTransparent)
 {
     TLayer layer = ColourLayer(Stored);
     layer.Channels.push_back({0, {255, 0, 255, 0, 255, 0}});
-    const TBytes pixels = PixelsAsRGB(*LoadBytes(TPSPFile{.Layers = {layer}}.Bytes()));
+    const TBytes pixels = PixelsAsRGB(*LoadWith<TPSPGraphic>(TPSPFile{.Layers = {layer}}.Bytes()));
     EXPECT_EQ(TBytes(pixels.begin(), pixels.begin() + 6), (TBytes{10, 1, 200, 255, 255, 255}));
 }
 
@@ -296,7 +259,7 @@ TEST(PSPGraphic, MissingDataIsWhiteWithAWarning)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TShownWarnings warnings;
-        EXPECT_EQ(PixelsAsRGB(*LoadBytes(c.File.Bytes())), c.RGB);
+        EXPECT_EQ(PixelsAsRGB(*LoadWith<TPSPGraphic>(c.File.Bytes())), c.RGB);
         EXPECT_EQ(warnings.Texts, std::vector<std::string>{Damaged});
     }
 }
@@ -316,14 +279,14 @@ TEST(PSPGraphic, HeaderAndRefusals)
     version2[32] = 2;
     TMemoryStream old(version2);
     EXPECT_FALSE(TPSPGraphic::ProbeStream(old));
-    EXPECT_EQ(LoadFailure(version2), Invalid);
+    EXPECT_EQ(LoadFailureWith<TPSPGraphic>(version2), Invalid);
 
     TLayer oversized = ColourLayer(Stored);
     oversized.Channels[0].Uncompressed = 5;  // stored data larger than the channel
-    EXPECT_EQ(LoadFailure(TPSPFile{.Layers = {oversized}}.Bytes()), Invalid);
-    EXPECT_EQ(LoadFailure(TPSPFile{.Depth = 8, .Palette = std::vector<uint32_t>(257, 0)}.Bytes()), Invalid);
-    EXPECT_EQ(LoadFailure(TPSPFile{.Depth = 16}.Bytes()), "Invalid color format in PSP file.");
-    EXPECT_EQ(LoadFailure(TPSPFile{.Width = 20000, .Height = 20000}.Bytes()),
+    EXPECT_EQ(LoadFailureWith<TPSPGraphic>(TPSPFile{.Layers = {oversized}}.Bytes()), Invalid);
+    EXPECT_EQ(LoadFailureWith<TPSPGraphic>(TPSPFile{.Depth = 8, .Palette = std::vector<uint32_t>(257, 0)}.Bytes()), Invalid);
+    EXPECT_EQ(LoadFailureWith<TPSPGraphic>(TPSPFile{.Depth = 16}.Bytes()), "Invalid color format in PSP file.");
+    EXPECT_EQ(LoadFailureWith<TPSPGraphic>(TPSPFile{.Width = 20000, .Height = 20000}.Bytes()),
               "Cannot load image. Its size of 20000 x 20000 pixels does not fit the PSP file.");
 }
 

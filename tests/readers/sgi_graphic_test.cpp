@@ -15,10 +15,9 @@
 #include "tests/shown_warnings.h"
 #include "tests/test_files.h"
 #include "tests/test_pictures.h"
+#include "tests/readers/reader_test_support.h"
 
 namespace {
-
-using TBytes = std::vector<uint8_t>;
 
 const std::string Folder = std::string(ZV_TEST_DATA) + "/sgi/";
 const std::string Damaged =
@@ -34,18 +33,6 @@ struct THeaderFields {
     uint16_t Channels = 1;
 };
 
-void AppendBig16(TBytes& bytes, uint16_t value)
-{
-    bytes.push_back(uint8_t(value >> 8));
-    bytes.push_back(uint8_t(value));
-}
-
-void AppendBig32(TBytes& bytes, uint32_t value)
-{
-    AppendBig16(bytes, uint16_t(value >> 16));
-    AppendBig16(bytes, uint16_t(value));
-}
-
 TBytes Header(const THeaderFields& f)
 {
     TBytes bytes;
@@ -56,38 +43,6 @@ TBytes Header(const THeaderFields& f)
         AppendBig16(bytes, field);
     bytes.resize(512);
     return bytes;
-}
-
-TBytes operator+(TBytes a, const TBytes& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-std::unique_ptr<TSGIGraphic> LoadBytes(const TBytes& bytes)
-{
-    TMemoryStream stream(bytes);
-    auto graphic = std::make_unique<TSGIGraphic>();
-    graphic->LoadFromStream(stream);
-    return graphic;
-}
-
-std::string LoadFailure(const TBytes& bytes)
-{
-    try {
-        LoadBytes(bytes);
-    } catch (const Exception& error) {
-        return error.Message();
-    }
-    return "(loaded)";
-}
-
-int LargestDifference(const TBytes& a, const TBytes& b)
-{
-    int largest = 0;
-    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-        largest = std::max(largest, std::abs(a[i] - b[i]));
-    return largest;
 }
 
 bool AllWhite(TBytes::const_iterator first, TBytes::const_iterator last)
@@ -127,12 +82,12 @@ TEST(SGIGraphic, LoadsIntoTheBitmapFormatOfItsChannels)
         TPixelFormat Format;
     };
     for (const Case& c : {Case{1, pf8bit}, Case{2, pf8bit}, Case{3, pf24bit}, Case{4, pf32bit}}) {
-        const auto graphic = LoadBytes(Header({.Channels = c.Channels}) + TBytes(c.Channels, 255));
+        const auto graphic = LoadWith<TSGIGraphic>(Header({.Channels = c.Channels}) + TBytes(c.Channels, 255));
         EXPECT_EQ(graphic->PixelFormat(), c.Format) << c.Channels;
     }
     // Gray levels are indices into a ramp of 256 grays; the bottom row comes
     // first in the file.
-    const auto gray = LoadBytes(Header({.Height = 2}) + TBytes{10, 20});
+    const auto gray = LoadWith<TSGIGraphic>(Header({.Height = 2}) + TBytes{10, 20});
     EXPECT_EQ(gray->Palette().size(), 256u);
     EXPECT_EQ(gray->Palette()[20], (TPaletteEntry{20, 20, 20, 0}));
     EXPECT_EQ(gray->ScanLine(0)[0], 20);
@@ -144,18 +99,18 @@ TEST(SGIGraphic, LoadsIntoTheBitmapFormatOfItsChannels)
 TEST(SGIGraphic, GrayWithAlphaIsLaidOverWhite)
 {
     const TBytes levels = {0, 100, 200}, alpha = {255, 128, 0};
-    const auto graphic = LoadBytes(Header({.Width = 3, .Channels = 2}) + levels + alpha);
+    const auto graphic = LoadWith<TSGIGraphic>(Header({.Width = 3, .Channels = 2}) + levels + alpha);
     EXPECT_EQ(TBytes(graphic->ScanLine(0), graphic->ScanLine(0) + 3), (TBytes{0, 177, 255}));
 
     // 16 bits a value: the high bytes count.
     const TBytes wide = {0, 1, 100, 2, 200, 3, 255, 9, 128, 9, 0, 9};
-    const auto deep = LoadBytes(Header({.ValueBytes = 2, .Width = 3, .Channels = 2}) + wide);
+    const auto deep = LoadWith<TSGIGraphic>(Header({.ValueBytes = 2, .Width = 3, .Channels = 2}) + wide);
     EXPECT_EQ(TBytes(deep->ScanLine(0), deep->ScanLine(0) + 3), (TBytes{0, 177, 255}));
 }
 
 TEST(SGIGraphic, StorageOtherThanOneIsVerbatim)
 {
-    const auto graphic = LoadBytes(Header({.Storage = 2, .Width = 2, .Channels = 3}) + TBytes{1, 2, 3, 4, 5, 6});
+    const auto graphic = LoadWith<TSGIGraphic>(Header({.Storage = 2, .Width = 2, .Channels = 3}) + TBytes{1, 2, 3, 4, 5, 6});
     EXPECT_EQ(PixelsAsRGB(*graphic), (TBytes{1, 3, 5, 2, 4, 6}));
 }
 
@@ -166,13 +121,13 @@ TEST(SGIGraphic, CutShortRowsLeaveTheRestWhiteAndWarn)
     const TBytes expected = ReadWholeFile(Folder + name + ".rgb");
     {
         TShownWarnings warnings;
-        LoadBytes(whole);
+        LoadWith<TSGIGraphic>(whole);
         EXPECT_TRUE(warnings.Texts.empty());
     }
     // The blue channel's top row is stored last: a run of 2, a literal of
     // 2, a run of 3 and the end. Without its last 4 bytes it gives 3 pixels.
     TShownWarnings warnings;
-    const auto graphic = LoadBytes(TBytes(whole.begin(), whole.end() - 4));
+    const auto graphic = LoadWith<TSGIGraphic>(TBytes(whole.begin(), whole.end() - 4));
     EXPECT_EQ(warnings.Texts, std::vector<std::string>{Damaged});
     const TBytes pixels = PixelsAsRGB(*graphic);
     const ptrdiff_t kept = 3 * 3, rowBytes = 7 * 3;
@@ -192,7 +147,7 @@ TEST(SGIGraphic, RowsTheFileDoesNotHoldAreWhite)
     AppendBig32(file, 3);
     file = file + TBytes{0x02, 7, 0x00};  // a run of two 7s, then the end of the row
     TShownWarnings warnings;
-    const auto graphic = LoadBytes(file);
+    const auto graphic = LoadWith<TSGIGraphic>(file);
     EXPECT_EQ(warnings.Texts, std::vector<std::string>{Damaged});
     EXPECT_EQ(PixelsAsRGB(*graphic), (TBytes{255, 255, 255, 255, 255, 255, 7, 7, 7, 7, 7, 7}));
 }
@@ -212,7 +167,7 @@ TEST(SGIGraphic, BadFilesEndInClearMessages)
          "Cannot load image. Its size of 100 x 60000 pixels does not fit the SGI file."},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(LoadFailure(c.Bytes), c.Message);
+        EXPECT_EQ(LoadFailureWith<TSGIGraphic>(c.Bytes), c.Message);
 }
 
 TEST(SGIGraphic, ProbeLooksWithoutMoving)

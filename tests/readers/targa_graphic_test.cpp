@@ -16,10 +16,9 @@
 #include "tests/shown_warnings.h"
 #include "tests/test_files.h"
 #include "tests/test_pictures.h"
+#include "tests/readers/reader_test_support.h"
 
 namespace {
-
-using TBytes = std::vector<uint8_t>;
 
 const std::string Folder = std::string(ZV_TEST_DATA) + "/tga/";
 const std::string Damaged =
@@ -57,38 +56,6 @@ TBytes Header(const THeaderFields& f)
             uint8_t(f.Height >> 8),
             f.Depth,
             f.Descriptor};
-}
-
-TBytes operator+(TBytes a, const TBytes& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-std::unique_ptr<TTargaGraphic> LoadBytes(const TBytes& bytes)
-{
-    TMemoryStream stream(bytes);
-    auto graphic = std::make_unique<TTargaGraphic>();
-    graphic->LoadFromStream(stream);
-    return graphic;
-}
-
-std::string LoadFailure(const TBytes& bytes)
-{
-    try {
-        LoadBytes(bytes);
-    } catch (const Exception& error) {
-        return error.Message();
-    }
-    return "(loaded)";
-}
-
-int LargestDifference(const TBytes& a, const TBytes& b)
-{
-    int largest = 0;
-    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-        largest = std::max(largest, std::abs(a[i] - b[i]));
-    return largest;
 }
 
 bool ProbedAsTarga(const TBytes& bytes)
@@ -140,11 +107,11 @@ TEST(TargaGraphic, StoresRowsInTheBitmapsOwnFormats)
     const Case cases[] = {{3, 8, pf8bit}, {1, 8, pf8bit}, {2, 15, pf15bit}, {2, 16, pf15bit}, {2, 24, pf24bit},
                           {2, 32, pf32bit}};
     for (const Case& c : cases) {
-        const auto graphic = LoadBytes(Header({.ImageType = c.ImageType, .Depth = c.Depth}) + TBytes(4, 0x7F));
+        const auto graphic = LoadWith<TTargaGraphic>(Header({.ImageType = c.ImageType, .Depth = c.Depth}) + TBytes(4, 0x7F));
         EXPECT_EQ(graphic->PixelFormat(), c.Format) << int(c.Depth);
     }
     // Opaque 32-bit pixels keep their colour and alpha.
-    const auto opaque = LoadBytes(Header({.Depth = 32}) + TBytes{1, 2, 3, 255});
+    const auto opaque = LoadWith<TTargaGraphic>(Header({.Depth = 32}) + TBytes{1, 2, 3, 255});
     EXPECT_EQ(TBytes(opaque->ScanLine(0), opaque->ScanLine(0) + 4), (TBytes{1, 2, 3, 255}));
 }
 
@@ -152,7 +119,7 @@ TEST(TargaGraphic, RowsRunAsTheDescriptorSays)
 {
     const TBytes rows = {10, 20, 30};
     for (const uint8_t descriptor : {uint8_t{0x00}, uint8_t{0x20}}) {
-        const auto graphic = LoadBytes(Header({.ImageType = 3, .Height = 3, .Depth = 8, .Descriptor = descriptor}) +
+        const auto graphic = LoadWith<TTargaGraphic>(Header({.ImageType = 3, .Height = 3, .Depth = 8, .Descriptor = descriptor}) +
                                        rows);
         const bool topDown = descriptor != 0;
         EXPECT_EQ(graphic->ScanLine(0)[0], topDown ? 10 : 30);
@@ -185,7 +152,7 @@ TEST(TargaGraphic, APacketCrossingTheRowEndIsSpentOnThatRow)
 {
     const TBytes packets = {0x83, 10, 0x81, 20};  // four times 10, then twice 20
     const auto graphic =
-        LoadBytes(Header({.ImageType = 11, .Width = 2, .Height = 2, .Depth = 8, .Descriptor = 0x20}) + packets);
+        LoadWith<TTargaGraphic>(Header({.ImageType = 11, .Width = 2, .Height = 2, .Depth = 8, .Descriptor = 0x20}) + packets);
     EXPECT_EQ(PixelsAsRGB(*graphic), (TBytes{10, 10, 10, 10, 10, 10, 20, 20, 20, 20, 20, 20}));
 }
 
@@ -193,7 +160,7 @@ TEST(TargaGraphic, ColourMapsStartAtEntryZeroWhateverTheirFirstIndex)
 {
     // Two 24-bit entries (blue, green, red): red and blue, said to start at 2.
     const TBytes map = {0, 0, 255, 255, 0, 0};
-    const auto graphic = LoadBytes(
+    const auto graphic = LoadWith<TTargaGraphic>(
         Header({.MapType = 1, .ImageType = 1, .MapFirst = 2, .MapLength = 2, .Width = 2, .Depth = 8}) + map +
         TBytes{0, 1});
     EXPECT_EQ(PixelsAsRGB(*graphic), (TBytes{255, 0, 0, 0, 0, 255}));
@@ -204,7 +171,7 @@ TEST(TargaGraphic, ColourMapsStartAtEntryZeroWhateverTheirFirstIndex)
 TEST(TargaGraphic, SixteenBitColourMapEntriesKeepTheirLowBitsClear)
 {
     const TBytes map = {0x1F, 0x7C, 0xE0, 0x03};  // magenta, green
-    const auto graphic = LoadBytes(
+    const auto graphic = LoadWith<TTargaGraphic>(
         Header({.MapType = 1, .ImageType = 1, .MapLength = 2, .MapBits = 16, .Width = 2, .Depth = 8}) + map +
         TBytes{0, 1});
     EXPECT_EQ(PixelsAsRGB(*graphic), (TBytes{248, 0, 248, 0, 248, 0}));
@@ -219,7 +186,7 @@ TEST(TargaGraphic, CutShortPackedDataLeavesTheRestWhiteAndWarns)
     // leaves the header, row 0 and the first 2 pixels of row 1.
     const size_t cut = 18 + 22 + 1 + 2 * 3;
     TShownWarnings warnings;
-    const auto graphic = LoadBytes(TBytes(whole.begin(), whole.begin() + cut));
+    const auto graphic = LoadWith<TTargaGraphic>(TBytes(whole.begin(), whole.begin() + cut));
     EXPECT_EQ(warnings.Texts, std::vector<std::string>{Damaged});
     const TBytes pixels = PixelsAsRGB(*graphic);
     const size_t kept = (7 + 2) * 3;
@@ -227,7 +194,7 @@ TEST(TargaGraphic, CutShortPackedDataLeavesTheRestWhiteAndWarns)
     EXPECT_TRUE(std::all_of(pixels.begin() + kept, pixels.end(), [](uint8_t b) { return b == 255; }));
 
     TShownWarnings none;
-    LoadBytes(whole);
+    LoadWith<TTargaGraphic>(whole);
     EXPECT_TRUE(none.Texts.empty());
 }
 
@@ -238,7 +205,7 @@ TEST(TargaGraphic, CutShortColourMappedImagesWithoutWhiteBecomeTrueColour)
     const TBytes map = {0, 0, 255, 255, 0, 0};  // red, blue
     const TBytes packets = {0x81, 1};           // row 0: twice blue; row 1 is missing
     TShownWarnings warnings;
-    const auto graphic = LoadBytes(Header({.MapType = 1, .ImageType = 9, .MapLength = 2, .Width = 2, .Height = 2,
+    const auto graphic = LoadWith<TTargaGraphic>(Header({.MapType = 1, .ImageType = 9, .MapLength = 2, .Width = 2, .Height = 2,
                                            .Depth = 8, .Descriptor = 0x20}) +
                                    map + packets);
     EXPECT_EQ(warnings.Texts, std::vector<std::string>{Damaged});
@@ -264,7 +231,7 @@ TEST(TargaGraphic, BadFilesEndInClearMessages)
         {TBytes(10, 0), "Stream read error"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(LoadFailure(c.Bytes), c.Message);
+        EXPECT_EQ(LoadFailureWith<TTargaGraphic>(c.Bytes), c.Message);
 }
 
 TEST(TargaGraphic, ProbeLooksWithoutMoving)
