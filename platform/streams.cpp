@@ -149,7 +149,8 @@ int64_t TFileStream::Size()
 
 size_t TMemoryStream::Read(void* buffer, size_t count)
 {
-    if (FPosition >= FData.size())
+    // An empty read may come with no buffer at all (an empty vector's data).
+    if (count == 0 || FPosition >= FData.size())
         return 0;
     const size_t available = std::min(count, FData.size() - FPosition);
     std::memcpy(buffer, FData.data() + FPosition, available);

@@ -81,6 +81,10 @@ TEST(MemoryStream, SeeksReadsAndGrows)
     stream.ReadBuffer(two, 2);
     EXPECT_EQ(std::string(two, 2), "ef");
     EXPECT_EQ(stream.Read(two, 1), 0u);
+    stream.SetPosition(0);
+    EXPECT_EQ(stream.Read(nullptr, 0), 0u);  // an empty vector's buffer, as readers pass it
+    stream.ReadBuffer(nullptr, 0);
+    EXPECT_EQ(stream.Position(), 0);
     EXPECT_THROW(stream.Seek(-1, soBeginning), EStreamError);
     stream.SetPosition(8);
     stream.WriteBuffer("z", 1);
