@@ -128,6 +128,14 @@ void DOzeriduZoDezazov::UpsampleChroma2x(int width, int height, int stride, uint
     FillOddRows(width, height, stride, plane);
 }
 
+bool DOzeriduZoDezazov::PeekBytes(TStream& stream, int64_t moreThan, uint8_t* bytes, size_t count)
+{
+    const int64_t start = stream.Position();
+    const bool enough = stream.Remaining() > moreThan && stream.Read(bytes, count) == count;
+    stream.SetPosition(start);
+    return enough;
+}
+
 void DOzeriduZoDezazov::BeginLoad(TStream& stream)
 {
     ReleaseImage();

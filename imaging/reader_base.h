@@ -45,6 +45,10 @@ public:
     // Whether the stream, from its position, holds the format; the base says
     // no. Every test puts the stream back where it found it.
     static bool ProbeStream(TStream& stream);
+    // What a content test reads: Count bytes from the stream's position, which
+    // is put back. False when no more than MoreThan bytes remain or the Count
+    // bytes are not there.
+    static bool PeekBytes(TStream& stream, int64_t moreThan, uint8_t* bytes, size_t count);
 
     // Reads the header of image ImageIndex into Props and answers whether it
     // belongs to the format. The base clears Props (gamma 1.0) and says no.

@@ -84,12 +84,9 @@ TPCDGraphic::~TPCDGraphic() = default;
 
 bool TPCDGraphic::ProbeStream(TStream& stream)
 {
-    const int64_t start = stream.Position();
     uint8_t bytes[ProbeSize] = {};
-    const bool enough = stream.Remaining() > static_cast<int64_t>(HeaderSize) &&
-                        stream.Read(bytes, sizeof bytes) == sizeof bytes;
-    stream.SetPosition(start);
-    return enough && HasPhotoCDMark(bytes, sizeof bytes);
+    return PeekBytes(stream, static_cast<int64_t>(HeaderSize), bytes, sizeof bytes) &&
+           HasPhotoCDMark(bytes, sizeof bytes);
 }
 
 bool TPCDGraphic::ReadHeader(TStream& stream, uint32_t imageIndex)

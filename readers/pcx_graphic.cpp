@@ -53,11 +53,8 @@ bool HasAlphaPlane(const TPCXHeader& header)
 
 bool TPCXGraphic::ProbeStream(TStream& stream)
 {
-    const int64_t start = stream.Position();
     std::array<uint8_t, PCXHeaderSize> bytes{};
-    const bool enough =
-        stream.Remaining() > int64_t(PCXHeaderSize) && stream.Read(bytes.data(), bytes.size()) == bytes.size();
-    stream.SetPosition(start);
+    const bool enough = PeekBytes(stream, int64_t(PCXHeaderSize), bytes.data(), bytes.size());
     const uint8_t identifier = bytes[0], version = bytes[1], encoding = bytes[2];
     // Identifier 12 passes too, and screen captures are left to their extension.
     return enough && (identifier == PCXIdentifier || identifier == 12) &&

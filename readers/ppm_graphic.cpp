@@ -33,11 +33,8 @@ struct TPPMGraphic::THeader {
 
 bool TPPMGraphic::ProbeStream(TStream& stream)
 {
-    const int64_t start = stream.Position();
     uint8_t magic[2] = {};
-    const bool enough = stream.Remaining() > 10 && stream.Read(magic, 2) == 2;
-    stream.SetPosition(start);
-    return enough && magic[0] == 'P' && magic[1] >= '1' && magic[1] <= '6';
+    return PeekBytes(stream, 10, magic, sizeof magic) && magic[0] == 'P' && magic[1] >= '1' && magic[1] <= '6';
 }
 
 TPPMGraphic::THeader TPPMGraphic::ReadMagicAndSize(TBufferedReader& reader)

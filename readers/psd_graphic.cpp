@@ -121,11 +121,8 @@ TPSDGraphic::~TPSDGraphic() = default;
 
 bool TPSDGraphic::ProbeStream(TStream& stream)
 {
-    const int64_t start = stream.Position();
     uint8_t bytes[6] = {};
-    const bool enough = stream.Remaining() > static_cast<int64_t>(HeaderSize) &&
-                        stream.Read(bytes, sizeof bytes) == sizeof bytes;
-    stream.SetPosition(start);
+    const bool enough = PeekBytes(stream, static_cast<int64_t>(HeaderSize), bytes, sizeof bytes);
     const THeaderFields header = ParseHeader(bytes, sizeof bytes);
     const auto upper = [](uint8_t c) { return static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 32 : c); };
     return enough && upper(bytes[0]) == '8' && upper(bytes[1]) == 'B' && upper(bytes[2]) == 'P' &&

@@ -79,11 +79,8 @@ TSGIGraphic::~TSGIGraphic() = default;
 
 bool TSGIGraphic::ProbeStream(TStream& stream)
 {
-    const int64_t start = stream.Position();
     uint8_t bytes[6] = {};
-    const bool enough = stream.Remaining() > static_cast<int64_t>(HeaderSize) &&
-                        stream.Read(bytes, sizeof bytes) == sizeof bytes;
-    stream.SetPosition(start);
+    const bool enough = PeekBytes(stream, static_cast<int64_t>(HeaderSize), bytes, sizeof bytes);
     const TSGIHeader header = ParseHeader(bytes, sizeof bytes);
     return enough && header.Magic == Magic && (header.ValueBytes == 1 || header.ValueBytes == 2) &&
            header.Dimension >= 1 && header.Dimension <= 3;

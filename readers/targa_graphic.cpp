@@ -55,12 +55,9 @@ TPixelLayout LayoutOf(const TTargaHeader& header)
 
 bool TTargaGraphic::ProbeStream(TStream& stream)
 {
-    const int64_t start = stream.Position();
     std::array<uint8_t, TTargaHeader::Size> bytes{};
-    const bool enough = stream.Remaining() > static_cast<int64_t>(bytes.size()) &&
-                        stream.Read(bytes.data(), bytes.size()) == bytes.size();
-    stream.SetPosition(start);
-    return enough && TTargaHeader::Parse(bytes).Plausible();
+    return PeekBytes(stream, static_cast<int64_t>(bytes.size()), bytes.data(), bytes.size()) &&
+           TTargaHeader::Parse(bytes).Plausible();
 }
 
 bool TTargaGraphic::ReadHeader(TStream& stream, uint32_t imageIndex)
