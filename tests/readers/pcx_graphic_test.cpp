@@ -420,18 +420,9 @@ TEST(PCXRuns, MeasureWhatTheDecoderReadsAndWrites)
 
 TEST(PCXGraphic, ReportsProgressRowByRow)
 {
-    TMemoryStream stream(ReadWholeFile(Fixture("netpbm_4bit.pcx")));
-    TPCXGraphic graphic;
-    std::vector<std::string> events;
-    graphic.OnProgress = [&](TGraphic&, TProgressStage stage, uint8_t percent, bool redraw, const TRect& area,
-                             const std::string& message) {
-        events.push_back(std::to_string(stage) + "/" + std::to_string(percent) + "/" + std::to_string(redraw) + "/" +
-                         std::to_string(area.Top) + "-" + std::to_string(area.Right) + "/" + message);
-    };
-    graphic.LoadFromStream(stream);
-    EXPECT_EQ(events, (std::vector<std::string>{"0/0/0/0-0/Preparing...", "2/0/0/0-0/", "0/0/0/0-0/Transfering...",
-                                                "1/0/1/0-0/", "1/25/1/1-0/", "1/50/1/2-0/", "1/75/1/3-0/",
-                                                "2/0/0/4-0/"}));
+    EXPECT_EQ(ProgressOfLoading<TPCXGraphic>(ReadWholeFile(Fixture("netpbm_4bit.pcx"))),
+              (std::vector<std::string>{"0/0/0/0-0/Preparing...", "2/0/0/0-0/", "0/0/0/0-0/Transfering...",
+                                        "1/0/1/0-0/", "1/25/1/1-0/", "1/50/1/2-0/", "1/75/1/3-0/", "2/0/0/4-0/"}));
 }
 
 // The extension path reads from the stream's start and takes the data as

@@ -12,6 +12,7 @@
 #include "readers/ppm_graphic.h"
 #include "tests/test_files.h"
 #include "tests/test_pictures.h"
+#include "tests/readers/reader_test_support.h"
 
 namespace {
 
@@ -136,17 +137,9 @@ TEST(PPMGraphic, ProbeLooksWithoutMoving)
 TEST(PPMGraphic, ReportsProgressRowByRow)
 {
     const std::string bytes = "P5\n2 4\n255\n" + std::string(8, 'x');
-    TMemoryStream stream(std::vector<uint8_t>(bytes.begin(), bytes.end()));
-    TPPMGraphic graphic;
-    std::vector<std::string> events;
-    graphic.OnProgress = [&](TGraphic&, TProgressStage stage, uint8_t percent, bool redraw, const TRect& area,
-                             const std::string& message) {
-        events.push_back(std::to_string(stage) + "/" + std::to_string(percent) + "/" + std::to_string(redraw) + "/" +
-                         std::to_string(area.Top) + "-" + std::to_string(area.Right) + "/" + message);
-    };
-    graphic.LoadFromStream(stream);
-    EXPECT_EQ(events, (std::vector<std::string>{"0/0/0/0-2/Transfering...", "1/0/1/0-2/", "1/25/1/1-2/", "1/50/1/2-2/",
-                                                "1/75/1/3-2/", "2/0/0/4-2/"}));
+    EXPECT_EQ(ProgressOfLoading<TPPMGraphic>(TBytes(bytes.begin(), bytes.end())),
+              (std::vector<std::string>{"0/0/0/0-2/Transfering...", "1/0/1/0-2/", "1/25/1/1-2/", "1/50/1/2-2/",
+                                        "1/75/1/3-2/", "2/0/0/4-2/"}));
 }
 
 }  // namespace

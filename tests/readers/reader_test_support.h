@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/exceptions.h"
+#include "platform/graphic.h"
 #include "platform/streams.h"
 
 using TBytes = std::vector<uint8_t>;
@@ -74,4 +75,21 @@ inline int LargestDifference(const TBytes& a, const TBytes& b)
     for (size_t i = 0; i < a.size(); ++i)
         largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
     return largest;
+}
+
+// Every progress notification of loading the bytes with TReader, each as
+// "stage/percent/redraw/area top-area right/message".
+template <class TReader>
+std::vector<std::string> ProgressOfLoading(const TBytes& bytes)
+{
+    TMemoryStream stream(bytes);
+    TReader reader;
+    std::vector<std::string> events;
+    reader.OnProgress = [&](TGraphic&, TProgressStage stage, uint8_t percent, bool redraw, const TRect& area,
+                            const std::string& message) {
+        events.push_back(std::to_string(stage) + "/" + std::to_string(percent) + "/" + std::to_string(redraw) + "/" +
+                         std::to_string(area.Top) + "-" + std::to_string(area.Right) + "/" + message);
+    };
+    reader.LoadFromStream(stream);
+    return events;
 }

@@ -196,18 +196,9 @@ TEST(SGIGraphic, ProbeLooksWithoutMoving)
 
 TEST(SGIGraphic, ReportsProgressRowByRow)
 {
-    TMemoryStream stream(Header({.Width = 2, .Height = 4}) + TBytes(8, 0));
-    TSGIGraphic graphic;
-    std::vector<std::string> events;
-    graphic.OnProgress = [&](TGraphic&, TProgressStage stage, uint8_t percent, bool redraw, const TRect& area,
-                             const std::string& message) {
-        events.push_back(std::to_string(stage) + "/" + std::to_string(percent) + "/" + std::to_string(redraw) + "/" +
-                         std::to_string(area.Top) + "-" + std::to_string(area.Right) + "/" + message);
-    };
-    graphic.LoadFromStream(stream);
-    EXPECT_EQ(events, (std::vector<std::string>{"0/0/0/0-2/Preparing...", "2/100/1/0-2/", "0/0/0/0-2/Transfering...",
-                                                "1/0/1/0-2/", "1/25/1/1-2/", "1/50/1/2-2/", "1/75/1/3-2/",
-                                                "2/100/1/4-2/"}));
+    EXPECT_EQ(ProgressOfLoading<TSGIGraphic>(Header({.Width = 2, .Height = 4}) + TBytes(8, 0)),
+              (std::vector<std::string>{"0/0/0/0-2/Preparing...", "2/100/1/0-2/", "0/0/0/0-2/Transfering...",
+                                        "1/0/1/0-2/", "1/25/1/1-2/", "1/50/1/2-2/", "1/75/1/3-2/", "2/100/1/4-2/"}));
 }
 
 }  // namespace
