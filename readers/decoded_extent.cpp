@@ -11,6 +11,8 @@
 size_t DecodeAndMeasure(TDecoder& decoder, const uint8_t*& source, int32_t packedSize, uint8_t* dest,
                         size_t destBytes, int32_t unpackedSize, std::vector<uint8_t>& scratch)
 {
+    if (destBytes == 0)
+        return 0;
     scratch.assign(2 * destBytes, 0x00);
     uint8_t* onZeros = scratch.data();
     uint8_t* onOnes = onZeros + destBytes;

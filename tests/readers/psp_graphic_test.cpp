@@ -255,6 +255,7 @@ TEST(PSPGraphic, MissingDataIsWhiteWithAWarning)
         {"channel cut short", {.Layers = {cut}},
          TBytes{10, 1, 200, 20, 2, 201, 30, 3, 202} + TBytes(9, 255)},
         {"no layer bank after a bad block mark", endsEarly, TBytes(18, 255)},
+        {"empty run-length channels", {.Compression = 1, .Layers = {{0, {{1, {}}, {2, {}}, {3, {}}}}}}, TBytes(18, 255)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
