@@ -1,12 +1,15 @@
 #include "readers/psp_graphic.h"
 
 #include <algorithm>
+#include <new>
+#include <string>
 
 #include <zlib.h>
 
 #include "codecs/jpeg_plane_decoder.h"
 #include "codecs/lz77_decoder.h"
 #include "codecs/run_length_decoders.h"
+#include "platform/messages.h"
 #include "platform/streams.h"
 #include "platform/warning.h"
 #include "readers/alpha_over_white.h"
@@ -174,8 +177,6 @@ void TPSPGraphic::LoadLayer(TStream& stream)
         stream.SetPosition(chunkStart + chunkLength);
 
     TPlanes planes;
-    for (auto& plane : planes.Bytes)
-        plane.assign(FRowBytes * static_cast<size_t>(Props.PixelHeight), 0xFF);
     for (int c = 0; c < channels; ++c)
         if (!ReadChannel(stream, planes))
             break;
@@ -211,7 +212,7 @@ bool TPSPGraphic::ReadChannel(TStream& stream, TPlanes& planes)
 
 void TPSPGraphic::DecodeChannel(const std::vector<uint8_t>& packed, uint32_t uncompressed, int type, TPlanes& planes)
 {
-    std::vector<uint8_t>& plane = planes.Bytes[static_cast<size_t>(type)];
+    std::vector<uint8_t>& plane = PlaneOfType(planes, type);
     const size_t wanted = std::min<size_t>(uncompressed, plane.size());
     const auto packedSize = static_cast<int32_t>(std::min<size_t>(packed.size(), INT32_MAX));
     const uint8_t* source = packed.data();
@@ -244,6 +245,22 @@ void TPSPGraphic::DecodeChannel(const std::vector<uint8_t>& packed, uint32_t unc
         break;
     }
     }
+}
+
+// Planes are made when a channel of their type arrives, so a header alone
+// cannot make the reader hold four planes of a size the file never fills.
+std::vector<uint8_t>& TPSPGraphic::PlaneOfType(TPlanes& planes, int type) const
+{
+    std::vector<uint8_t>& plane = planes.Bytes[static_cast<size_t>(type)];
+    if (plane.empty()) {
+        try {
+            plane.assign(FRowBytes * static_cast<size_t>(Props.PixelHeight), 0xFF);
+        } catch (const std::bad_alloc&) {
+            throw EOutOfMemory(FormatMessage(
+                SBitmapTooLarge, {std::to_string(Props.PixelWidth), std::to_string(Props.PixelHeight)}));
+        }
+    }
+    return plane;
 }
 
 // The rows that every plane the image needs holds whole: red, green and blue

@@ -37,6 +37,7 @@ private:
     bool AcceptsLayer(TStream& stream, const TPSPBlock& layer);
     void LoadLayer(TStream& stream);
     bool ReadChannel(TStream& stream, TPlanes& planes);
+    std::vector<uint8_t>& PlaneOfType(TPlanes& planes, int type) const;
     void DecodeChannel(const std::vector<uint8_t>& packed, uint32_t uncompressed, int type, TPlanes& planes);
     int RowsHeld(const TPlanes& planes) const;
     void TransferRows(const TPlanes& planes);
