@@ -26,6 +26,8 @@ public:
     // The picture stretched into Rect.
     void StretchDraw(const TRect& rect, const TGraphic& graphic);
     void FillRect(const TRect& rect, TColor color);
+    // The bitmap drawn on, for pictures that render its pixels themselves.
+    TBitmap& Target() { return FTarget; }
 
     // Paints the source stretched into Dest (nearest pixel), clipped to the
     // bitmap.

@@ -13,7 +13,9 @@ inline constexpr const char* SInvalidIcon = "Icon image is not valid";
 inline constexpr const char* SInvalidPixelFormat = "Invalid pixel format";
 inline constexpr const char* SScanLineOutOfRange = "Scan line index out of range";
 inline constexpr const char* SBitmapTooLarge = "Not enough memory for a picture of %d x %d pixels";
-inline constexpr const char* SMetafileNotSupported = "Windows metafiles (.wmf, .emf) cannot be read by this version";
+inline constexpr const char* SInvalidMetafile = "Metafile is not valid";
+inline constexpr const char* SDamagedMetafile =
+    "The metafile is damaged or cut short: what comes after the damage is not drawn.";
 inline constexpr const char* SIsADirectory = "It is a folder, not a file.";
 inline constexpr const char* SFileLocked = "Another program is writing to the file.";
 inline constexpr const char* SFWriteError = "Cannot write file \"%s\". %s";

@@ -1,16 +1,174 @@
 #include "platform/metafile.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
 #include "platform/exceptions.h"
 #include "platform/messages.h"
+#include "platform/metafile_device.h"
+#include "platform/metafile_emf_player.h"
+#include "platform/metafile_wmf_player.h"
+#include "platform/streams.h"
+#include "platform/warning.h"
 
 ZV_DEFINE_GRAPHIC_CLASS(TMetafile, TGraphic, nullptr)
 
-void TMetafile::LoadFromStream(TStream&)
+namespace {
+
+constexpr double ScreenDotsPerInch = 96;
+constexpr double MillimetresPerInch = 25.4;
+constexpr double LargestSide = 8192;
+// Pixels of one band of rendering: the records are played once per band so
+// that a large picture never needs a second full-size surface.
+constexpr int64_t BandPixels = int64_t(1) << 22;
+
+struct TNaturalSize {
+    int Width = 0;
+    int Height = 0;
+};
+
+TNaturalSize CappedSize(double width, double height)
 {
-    throw EInvalidGraphic(SMetafileNotSupported);
+    width = std::abs(width);
+    height = std::abs(height);
+    if (!std::isfinite(width) || !std::isfinite(height) || width < 0.5 || height < 0.5)
+        throw EInvalidGraphic(SInvalidMetafile);
+    const double scale = std::min(1.0, LargestSide / std::max(width, height));
+    return {std::max(1, int(std::lround(width * scale))), std::max(1, int(std::lround(height * scale)))};
 }
 
-void TMetafile::SaveToStream(TStream&)
+// A plain metafile that sets no window: the extent of what it draws.
+TRectF DrawnExtent(std::span<const uint8_t> bytes)
 {
-    throw EInvalidGraphic(SMetafileNotSupported);
+    cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+    cairo_matrix_t identity;
+    cairo_matrix_init_identity(&identity);
+    {
+        TMetafileDevice device(recording, identity);
+        PlayWindowsMetafile(bytes, {0, 0, 1, 1}, 1, 1, device);
+    }
+    double x = 0, y = 0, width = 0, height = 0;
+    cairo_recording_surface_ink_extents(recording, &x, &y, &width, &height);
+    cairo_surface_destroy(recording);
+    return {x, y, x + width, y + height};
+}
+
+bool RecordsComplete(std::span<const uint8_t> bytes, bool enhanced, const TRectF& frame)
+{
+    cairo_surface_t* nothing = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+    cairo_matrix_t identity;
+    cairo_matrix_init_identity(&identity);
+    bool complete = false;
+    {
+        TMetafileDevice device(nothing, identity);
+        if (enhanced)
+            complete = PlayEnhancedMetafile(bytes, *ReadEmfFrame(bytes), device);
+        else
+            complete = PlayWindowsMetafile(bytes, frame, 1, 1, device);
+    }
+    cairo_surface_destroy(nothing);
+    return complete;
+}
+
+}  // namespace
+
+void TMetafile::LoadFromStream(TStream& stream)
+{
+    const int64_t size = stream.Size() - stream.Position();
+    std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(size, 0)));
+    stream.ReadBuffer(bytes.data(), bytes.size());
+
+    TRectF frame;
+    TNaturalSize natural;
+    bool enhanced = false;
+    if (const auto emf = ReadEmfFrame(bytes)) {
+        enhanced = true;
+        frame = emf->Frame;
+        natural = CappedSize(emf->MillimetresWide * ScreenDotsPerInch / MillimetresPerInch,
+                             emf->MillimetresHigh * ScreenDotsPerInch / MillimetresPerInch);
+    } else if (const auto wmf = ReadWmfFrame(bytes)) {
+        frame = wmf->Bounds.value_or(DrawnExtent(bytes));
+        const double scale = ScreenDotsPerInch / wmf->UnitsPerInch;
+        natural = CappedSize((frame.Right - frame.Left) * scale, (frame.Bottom - frame.Top) * scale);
+    } else {
+        throw EInvalidGraphic(SInvalidMetafile);
+    }
+    if (!RecordsComplete(bytes, enhanced, frame))
+        ShowWarning(SDamagedMetafile);
+    FBytes = std::move(bytes);
+    FEnhanced = enhanced;
+    FFrame = frame;
+    FWidth = natural.Width;
+    FHeight = natural.Height;
+}
+
+void TMetafile::SaveToStream(TStream& stream)
+{
+    stream.WriteBuffer(FBytes.data(), FBytes.size());
+}
+
+bool TMetafile::Play(TMetafileDevice& device, double outputWidth, double outputHeight) const
+{
+    if (FEnhanced)
+        return PlayEnhancedMetafile(FBytes, *ReadEmfFrame(FBytes), device);
+    return PlayWindowsMetafile(FBytes, FFrame, outputWidth, outputHeight, device);
+}
+
+void TMetafile::Draw(TCanvas& canvas, const TRect& rect) const
+{
+    TBitmap& target = canvas.Target();
+    const int left = std::max(rect.Left, 0);
+    const int right = std::min(rect.Right, target.Width());
+    const int top = std::max(rect.Top, 0);
+    const int bottom = std::min(rect.Bottom, target.Height());
+    if (left >= right || top >= bottom || FBytes.empty())
+        return;
+    const int bandRows = static_cast<int>(std::max<int64_t>(1, BandPixels / (right - left)));
+    for (int y = top; y < bottom; y += bandRows)
+        DrawBand(target, rect, {left, y, right, std::min(bottom, y + bandRows)});
+}
+
+// Plays the records onto a surface holding the band's pixels, then puts them back.
+void TMetafile::DrawBand(TBitmap& target, const TRect& rect, const TRect& band) const
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, band.Width(), band.Height());
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        throw EOutOfMemory(FormatMessage(SBitmapTooLarge, {std::to_string(rect.Width()), std::to_string(rect.Height())}));
+    }
+    const int stride = cairo_image_surface_get_stride(surface);
+    const auto rowOf = [&](int y) {
+        return reinterpret_cast<TBGRA*>(cairo_image_surface_get_data(surface) + static_cast<ptrdiff_t>(y) * stride);
+    };
+    std::vector<TBGRA> row(static_cast<size_t>(target.Width()));
+    cairo_surface_flush(surface);
+    for (int y = 0; y < band.Height(); ++y) {
+        target.ReadRowBGRA(band.Top + y, row.data());
+        std::copy_n(row.begin() + band.Left, band.Width(), rowOf(y));
+    }
+    cairo_surface_mark_dirty(surface);
+
+    // Device units onto the rectangle, then into the band.
+    cairo_matrix_t deviceToSurface;
+    cairo_matrix_init_translate(&deviceToSurface, rect.Left - band.Left, rect.Top - band.Top);
+    if (FEnhanced) {
+        cairo_matrix_scale(&deviceToSurface, rect.Width() / (FFrame.Right - FFrame.Left),
+                           rect.Height() / (FFrame.Bottom - FFrame.Top));
+        cairo_matrix_translate(&deviceToSurface, -FFrame.Left, -FFrame.Top);
+    }
+    {
+        TMetafileDevice device(surface, deviceToSurface);
+        Play(device, rect.Width(), rect.Height());
+    }
+    cairo_surface_flush(surface);
+    for (int y = 0; y < band.Height(); ++y) {
+        target.ReadRowBGRA(band.Top + y, row.data());
+        std::copy_n(rowOf(y), band.Width(), row.begin() + band.Left);
+        for (int x = band.Left; x < band.Right; ++x)
+            row[static_cast<size_t>(x)].A = 255;
+        target.WriteRowBGRA(band.Top + y, row.data());
+    }
+    cairo_surface_destroy(surface);
 }

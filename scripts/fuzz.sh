@@ -18,6 +18,7 @@ cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDe
 target=${FUZZ_TARGET:-fuzz_readers}
 family=${target#fuzz_}
 cmake --build "$build" -j"$(nproc)" --target "$target"
+export LSAN_OPTIONS=suppressions=$PWD/tests/leak_suppressions.txt:print_suppressions=0
 seconds=${1:-600}
 shift || true
 seeds=("$@")

@@ -6,6 +6,7 @@ packages=(
     build-essential cmake                     # compiler and build
     qt6-base-dev libgl-dev                    # the window
     zlib1g-dev libjpeg62-turbo-dev            # compression libraries
+    libuemf-dev libcairo2-dev fonts-dejavu-core  # metafiles: records, drawing, text
     libgtest-dev                              # tests
     imagemagick                               # remaking test fixtures
     pngcheck libjpeg-turbo-progs              # independent decoders in the writer tests

@@ -59,7 +59,7 @@ TEST(Picture, LoadFromFileRefusesUnknownAndUnreadableKinds)
     const Case cases[] = {
         {"photo.xyz", "Unknown picture file extension (.xyz)"},
         {"readme", "Unknown picture file extension (.)"},
-        {"drawing.WMF", "Windows metafiles (.wmf, .emf) cannot be read by this version"},
+        {"drawing.WMF", "Metafile is not valid"},
     };
     for (const Case& c : cases) {
         WriteWholeFile(folder.File(c.Name), {1, 2, 3});
