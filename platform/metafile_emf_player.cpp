@@ -1,7 +1,6 @@
 #include "platform/metafile_emf_player.h"
 
 #include <uemf.h>
-#include <uemf_endian.h>
 #include <uemf_safe.h>
 
 #include <algorithm>
@@ -341,19 +340,19 @@ bool PlayEnhancedMetafile(std::span<const uint8_t> bytes, const TEmfFrame& frame
     device.SetObjectTableSize(frame.Handles);
     device.SetPixelsPerMillimetre(frame.PixelsPerMillimetreX, frame.PixelsPerMillimetreY);
     TEmfPlayer player(device);
-    const char* limit = reinterpret_cast<const char*>(bytes.data() + bytes.size());
+    const TEndianBytes file(bytes.data(), bytes.size());
     size_t offset = 0;
-    while (offset + RecordHeader <= bytes.size()) {
-        const char* at = reinterpret_cast<const char*>(bytes.data() + offset);
-        uint32_t size = 0;
-        uint32_t type = 0;
-        // The last argument says the record is as stored, not yet swapped.
-        if (!U_emf_record_sizeok(at, limit, &size, &type, 1) || size < RecordHeader || size % 4 != 0)
+    while (file.Holds(offset, RecordHeader)) {
+        const uint32_t type = *file.Read32(offset);
+        const uint32_t size = *file.Read32(offset + 4);
+        if (size < RecordHeader || size % 4 != 0 || !file.Holds(offset, size))
             return false;
         if (type == U_EMR_EOF)
             return true;
-        // Records the library finds inconsistent are skipped, not drawn.
-        if (U_emf_record_safe(at))
+        // Unknown records are passed over; known ones the library finds
+        // inconsistent are skipped, not drawn.
+        const bool known = type >= U_EMR_MIN && type <= U_EMR_MAX;
+        if (known && U_emf_record_safe(reinterpret_cast<const char*>(bytes.data() + offset)))
             player.Play(type, TRecordBytes(bytes.subspan(offset, size)));
         offset += size;
     }

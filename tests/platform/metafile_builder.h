@@ -33,6 +33,12 @@ private:
     uint32_t FCount = 0;
 };
 
+inline TMetafileBytes operator+(TMetafileBytes a, const TMetafileBytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 // COLORREF 0x00BBGGRR as the two words a WMF record stores it in.
 inline int16_t LowWord(uint32_t value) { return int16_t(value & 0xFFFF); }
 inline int16_t HighWord(uint32_t value) { return int16_t(value >> 16); }

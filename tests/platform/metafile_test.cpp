@@ -291,3 +291,111 @@ TEST(Metafile, EveryMappingPutsTheRectangleInPlace)
         EXPECT_TRUE(wrong.empty()) << wrong.size() << " pixels, the first at " << wrong.front();
     }
 }
+
+// A 2 x 2 picture (red, white over blue, green) stretched over (20, 20) -
+// (100, 100): each quadrant keeps its colour away from the blended middle.
+TEST(Metafile, EmbeddedPicturesAreStretchedIntoPlace)
+{
+    const TMetafileBytes dib = PackedDib(2, {{0, 0, 255, 255, 255, 255}, {255, 0, 0, 0, 128, 0}});
+    constexpr int32_t Copy = 0x00CC0020;
+    TWmfBuilder wmf;
+    wmf.Record(0x0B41, {LowWord(Copy), HighWord(Copy), 2, 2, 0, 0, 80, 80, 20, 20}, dib);
+    TEmfBuilder emf;
+    const TMetafileBytes info(dib.begin(), dib.begin() + 40);
+    const TMetafileBytes pixels(dib.begin() + 40, dib.end());
+    emf.Record(81, {0, 0, 0, 0, 20, 20, 0, 0, 2, 2, 80, 40, 120, int32_t(pixels.size()), 0, Copy, 80, 80},
+               info + pixels);
+    const std::pair<const char*, TMetafileBytes> cases[] = {{"wmf", wmf.Placeable(0, 0, 200, 150, 96)},
+                                                            {"emf", emf.Bytes(5292, 3969)}};
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        const TDrawn drawn = Draw(*Load(bytes));
+        EXPECT_EQ(drawn.At(30, 30), Red);
+        EXPECT_EQ(drawn.At(90, 30), White);
+        EXPECT_EQ(drawn.At(30, 90), Blue);
+        EXPECT_EQ(drawn.At(90, 90), Green);
+        EXPECT_EQ(drawn.At(10, 10), White);
+        EXPECT_EQ(drawn.At(110, 110), White);
+    }
+}
+
+TEST(Metafile, NaturalSizeIsTheFrameAt96DotsPerInchCappedAt8192)
+{
+    // The metafile library takes placeable files of some records only.
+    TWmfBuilder settings;
+    for (int i = 0; i < 5; ++i)
+        settings.Record(0x0102, {1});
+    TWmfBuilder plain;
+    plain.Record(0x020B, {0, 0}).Record(0x020C, {200, 300});
+    struct TCase {
+        const char* Name;
+        TMetafileBytes Bytes;
+        int Width, Height;
+    };
+    const TCase cases[] = {
+        {"placeable, an inch square", settings.Placeable(0, 0, 1440, 1440, 1440), 96, 96},
+        {"placeable without units per inch", settings.Placeable(0, 0, 2880, 1440, 0), 192, 96},
+        {"plain, its window in pixels", plain.Plain(), 300, 200},
+        {"enhanced, 25.4 by 12.7 mm", TEmfBuilder().Bytes(2540, 1270), 96, 48},
+        {"placeable, too wide", settings.Placeable(0, 0, 32000, 16000, 100), 8192, 4096},
+        {"enhanced, too tall", TEmfBuilder().Bytes(100000, 400000), 2048, 8192},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto metafile = Load(c.Bytes);
+        EXPECT_EQ(metafile->Width(), c.Width) << c.Name;
+        EXPECT_EQ(metafile->Height(), c.Height) << c.Name;
+    }
+}
+
+TEST(Metafile, AnythingElseIsRefused)
+{
+    const TMetafileBytes cases[] = {
+        {},
+        {0x89, 'P', 'N', 'G', 13, 10, 26, 10},
+        TMetafileBytes(200, 0),
+        [] {
+            TMetafileBytes bytes = TEmfBuilder().Bytes(2540, 2540);
+            bytes[43] = 'X';  // not " EMF"
+            return bytes;
+        }(),
+        TWmfBuilder().Plain(),      // nothing drawn, no window
+    };
+    for (const TMetafileBytes& bytes : cases) {
+        TMemoryStream stream(bytes);
+        TMetafile metafile;
+        try {
+            metafile.LoadFromStream(stream);
+            ADD_FAILURE() << bytes.size() << " bytes loaded";
+        } catch (const EInvalidGraphic& error) {
+            EXPECT_EQ(error.Message(), "Metafile is not valid");
+        }
+    }
+}
+
+// Unknown records are passed over; a file that breaks off warns and shows
+// what came before the break.
+TEST(Metafile, UnknownRecordsAreSkippedAndCutFilesWarn)
+{
+    TEmfBuilder emf;
+    emf.Record(39, {1, 0, 0x0000FF, 0})
+        .Record(37, {1})
+        .Record(0x7777, {1, 2, 3})
+        .Record(43, {10, 10, 90, 60})
+        .Record(42, {110, 10, 190, 70});
+    const TMetafileBytes whole = emf.Bytes(5292, 3969);
+    const TMetafileBytes cut(whole.begin(), whole.end() - 30);  // into the ellipse's record
+    {
+        TShownWarnings warnings;
+        const TDrawn drawn = Draw(*Load(whole));
+        EXPECT_TRUE(warnings.Texts.empty());
+        EXPECT_EQ(drawn.At(50, 30), Red);
+        EXPECT_EQ(drawn.At(150, 40), Red);
+    }
+    TShownWarnings warnings;
+    const TDrawn drawn = Draw(*Load(cut));
+    EXPECT_EQ(warnings.Texts,
+              std::vector<std::string>{"The metafile is damaged or cut short: what comes after the damage is not drawn."});
+    EXPECT_EQ(drawn.At(50, 30), Red);
+    EXPECT_EQ(drawn.At(150, 40), White);
+}
