@@ -802,7 +802,7 @@ void TMetafileDevice::DrawPicture(cairo_surface_t* picture, const TRectF& source
     cairo_set_matrix(FContext, &m);
     cairo_set_source_surface(FContext, picture, 0, 0);
     cairo_pattern_set_extend(cairo_get_source(FContext), CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(cairo_get_source(FContext), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_filter(cairo_get_source(FContext), FState.StretchSmoothly ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
     cairo_rectangle(FContext, source.Left, source.Top, sourceWidth, sourceHeight);
     cairo_set_operator(FContext, op);
     cairo_fill(FContext);

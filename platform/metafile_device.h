@@ -84,6 +84,8 @@ public:
     void SetPolygonFillWinding(bool winding) { FState.Winding = winding; }
     void SetTextAlign(uint32_t align) { FState.TextAlign = align; }
     void SetArcClockwise(bool clockwise) { FState.ArcClockwise = clockwise; }
+    // Pictures are stretched by nearest pixel unless the file asks for halftone.
+    void SetStretchSmoothly(bool smoothly) { FState.StretchSmoothly = smoothly; }
 
     // Mapping from logical to device units.
     void SetMapMode(int mode) { FState.MapMode = mode; }
@@ -153,6 +155,7 @@ private:
         bool BackgroundOpaque = true;
         bool Winding = false;
         bool ArcClockwise = false;
+        bool StretchSmoothly = false;
         uint32_t TextAlign = 0;
         int MapMode = MapText;
         TPointF WindowOrg;

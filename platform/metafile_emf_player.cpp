@@ -17,6 +17,7 @@ constexpr uint32_t EmfSignature = 0x464D4520;  // " EMF"
 constexpr uint32_t StockObjectBit = 0x80000000;
 constexpr uint32_t GeometricPen = 0x00010000;
 constexpr size_t RecordHeader = 8;
+constexpr uint32_t HalftoneStretching = 4;
 
 // Fields by their offset in the record, each checked against its end.
 class TFields {
@@ -81,6 +82,7 @@ void TEmfPlayer::PlayState(uint32_t type, const TRecordBytes& record)
     case U_EMR_SETBKMODE: FDevice.SetBackgroundOpaque(f.U32(8) == 2); break;
     case U_EMR_SETPOLYFILLMODE: FDevice.SetPolygonFillWinding(f.U32(8) == 2); break;
     case U_EMR_SETTEXTALIGN: FDevice.SetTextAlign(f.U32(8)); break;
+    case U_EMR_SETSTRETCHBLTMODE: FDevice.SetStretchSmoothly(f.U32(8) == HalftoneStretching); break;
     case U_EMR_SETARCDIRECTION: FDevice.SetArcClockwise(f.U32(8) == 2); break;
     case U_EMR_SAVEDC: FDevice.SaveState(); break;
     case U_EMR_RESTOREDC: FDevice.RestoreState(f.I32(8)); break;

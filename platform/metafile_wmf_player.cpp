@@ -11,6 +11,7 @@
 namespace {
 
 constexpr uint16_t DefaultUnitsPerInch = 1440;
+constexpr uint16_t HalftoneStretching = 4;
 // More than the fixed fields of any record.
 constexpr size_t FixedFieldsReserve = 64;
 
@@ -94,6 +95,10 @@ void TWmfPlayer::PlayState(uint8_t type, const TRecordBytes& record)
     case U_WMR_SETTEXTCOLOR: if (U_WMRSETTEXTCOLOR_get(c, &color)) FDevice.SetTextColor(ColorOf(color)); break;
     case U_WMR_SETBKMODE: if (U_WMRSETBKMODE_get(c, &mode)) FDevice.SetBackgroundOpaque(mode == 2); break;
     case U_WMR_SETPOLYFILLMODE: if (U_WMRSETPOLYFILLMODE_get(c, &mode)) FDevice.SetPolygonFillWinding(mode == 2); break;
+    case U_WMR_SETSTRETCHBLTMODE:
+        if (U_WMRSETSTRETCHBLTMODE_get(c, &mode))
+            FDevice.SetStretchSmoothly(mode == HalftoneStretching);
+        break;
     case U_WMR_SETTEXTALIGN: if (U_WMRSETTEXTALIGN_get(c, &mode)) FDevice.SetTextAlign(mode); break;
     case U_WMR_SETWINDOWORG: if (U_WMRSETWINDOWORG_get(c, &point)) FDevice.SetWindowOrg(PointOf(point)); break;
     case U_WMR_SETWINDOWEXT: if (U_WMRSETWINDOWEXT_get(c, &point)) FDevice.SetWindowExt(PointOf(point)); break;
