@@ -17,13 +17,14 @@ struct TSignature {
 
 using namespace std::string_view_literals;
 
-constexpr std::array<TSignature, 6> Signatures = {{
+constexpr std::array<TSignature, 7> Signatures = {{
     {"\x89PNG\r\n\x1A\n"sv, "png"},
     {"GIF87a"sv, "gif"},
     {"GIF89a"sv, "gif"},
     {"\xFF\xD8\xFF"sv, "jpg"},
     {"\x00\x00\x01\x00"sv, "ico"},
     {"BM"sv, "bmp"},
+    {"\xD7\xCD\xC6\x9A"sv, "wmf"},  // placeable metafile
 }};
 
 constexpr size_t LongestSignature = 8;

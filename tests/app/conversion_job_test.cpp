@@ -216,14 +216,17 @@ TEST(ConversionJob, ASourceThatCannotBeDeletedIsReported)
 TEST(ConversionJob, FilesAreReadAsWhatTheirBytesSayTheyAre)
 {
     // A misleading extension, or none, does not stop a file that plainly is
-    // a bitmap, an icon or a JPEG file.
+    // a bitmap, an icon, a placeable metafile or a JPEG file.
     TTemporaryFolder folder;
     const std::string data = std::string(ZV_TEST_DATA);
     WriteWholeFile(folder.File("photo.bmp"), ReadWholeFile(data + "/jpeg/rgb.jpg"));
     WriteWholeFile(folder.File("logo.png"), ReadWholeFile(data + "/job/half_transparent.ico"));
     WriteTestBitmap(folder.File("scan"), 3, 2);
-    const std::pair<const char*, const char*> cases[] = {
-        {"photo.bmp", "photo.png"}, {"logo.png", "logo (2).png"}, {"scan", "scan.png"}};
+    WriteWholeFile(folder.File("drawing"), ReadWholeFile(data + "/metafile/drawing.wmf"));
+    const std::pair<const char*, const char*> cases[] = {{"photo.bmp", "photo.png"},
+                                                         {"logo.png", "logo (2).png"},
+                                                         {"scan", "scan.png"},
+                                                         {"drawing", "drawing.png"}};
     for (const auto& [source, output] : cases) {
         SCOPED_TRACE(source);
         TConversionOptions options{.Format = TTargetFormat::Png, .Overwrite = false};
