@@ -39,37 +39,40 @@ TNaturalSize CappedSize(double width, double height)
     return {std::max(1, int(std::lround(width * scale))), std::max(1, int(std::lround(height * scale)))};
 }
 
+// The records of one file, and what of it the output shows.
+struct TRecords {
+    std::span<const uint8_t> Bytes;
+    bool Enhanced = false;
+    TRectF Frame;  // WMF logical units or EMF reference pixels
+};
+
+// Plays the records onto Surface, DeviceToSurface placing the device units
+// (for WMF files: the output's pixels); false when they break off.
+bool PlayRecords(const TRecords& records, cairo_surface_t* surface, const cairo_matrix_t& deviceToSurface,
+                 double outputWidth, double outputHeight)
+{
+    TMetafileDevice device(surface, deviceToSurface);
+    if (records.Enhanced)
+        return PlayEnhancedMetafile(records.Bytes, *ReadEmfFrame(records.Bytes), device);
+    return PlayWindowsMetafile(records.Bytes, records.Frame, outputWidth, outputHeight, device);
+}
+
+cairo_matrix_t IdentityMatrix()
+{
+    cairo_matrix_t identity;
+    cairo_matrix_init_identity(&identity);
+    return identity;
+}
+
 // A plain metafile that sets no window: the extent of what it draws.
 TRectF DrawnExtent(std::span<const uint8_t> bytes)
 {
     cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
-    cairo_matrix_t identity;
-    cairo_matrix_init_identity(&identity);
-    {
-        TMetafileDevice device(recording, identity);
-        PlayWindowsMetafile(bytes, {0, 0, 1, 1}, 1, 1, device);
-    }
+    PlayRecords({bytes, false, {0, 0, 1, 1}}, recording, IdentityMatrix(), 1, 1);
     double x = 0, y = 0, width = 0, height = 0;
     cairo_recording_surface_ink_extents(recording, &x, &y, &width, &height);
     cairo_surface_destroy(recording);
     return {x, y, x + width, y + height};
-}
-
-bool RecordsComplete(std::span<const uint8_t> bytes, bool enhanced, const TRectF& frame)
-{
-    cairo_surface_t* nothing = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
-    cairo_matrix_t identity;
-    cairo_matrix_init_identity(&identity);
-    bool complete = false;
-    {
-        TMetafileDevice device(nothing, identity);
-        if (enhanced)
-            complete = PlayEnhancedMetafile(bytes, *ReadEmfFrame(bytes), device);
-        else
-            complete = PlayWindowsMetafile(bytes, frame, 1, 1, device);
-    }
-    cairo_surface_destroy(nothing);
-    return complete;
 }
 
 }  // namespace
@@ -95,7 +98,7 @@ void TMetafile::LoadFromStream(TStream& stream)
     } else {
         throw EInvalidGraphic(SInvalidMetafile);
     }
-    if (!RecordsComplete(bytes, enhanced, frame))
+    if (!(enhanced ? EmfRecordsComplete(bytes) : WmfRecordsComplete(bytes)))
         ShowWarning(SDamagedMetafile);
     FBytes = std::move(bytes);
     FEnhanced = enhanced;
@@ -107,13 +110,6 @@ void TMetafile::LoadFromStream(TStream& stream)
 void TMetafile::SaveToStream(TStream& stream)
 {
     stream.WriteBuffer(FBytes.data(), FBytes.size());
-}
-
-bool TMetafile::Play(TMetafileDevice& device, double outputWidth, double outputHeight) const
-{
-    if (FEnhanced)
-        return PlayEnhancedMetafile(FBytes, *ReadEmfFrame(FBytes), device);
-    return PlayWindowsMetafile(FBytes, FFrame, outputWidth, outputHeight, device);
 }
 
 void TMetafile::Draw(TCanvas& canvas, const TRect& rect) const
@@ -158,10 +154,7 @@ void TMetafile::DrawBand(TBitmap& target, const TRect& rect, const TRect& band) 
                            rect.Height() / (FFrame.Bottom - FFrame.Top));
         cairo_matrix_translate(&deviceToSurface, -FFrame.Left, -FFrame.Top);
     }
-    {
-        TMetafileDevice device(surface, deviceToSurface);
-        Play(device, rect.Width(), rect.Height());
-    }
+    PlayRecords({FBytes, FEnhanced, FFrame}, surface, deviceToSurface, rect.Width(), rect.Height());
     cairo_surface_flush(surface);
     for (int y = 0; y < band.Height(); ++y) {
         target.ReadRowBGRA(band.Top + y, row.data());

@@ -8,7 +8,6 @@
 #include "platform/graphic.h"
 #include "platform/metafile_geometry.h"
 
-class TMetafileDevice;
 
 class TMetafile : public TGraphic {
     ZV_GRAPHIC_CLASS();
@@ -24,7 +23,6 @@ public:
 
 private:
     void DrawBand(TBitmap& target, const TRect& rect, const TRect& band) const;
-    bool Play(TMetafileDevice& device, double outputWidth, double outputHeight) const;
 
     std::vector<uint8_t> FBytes;
     bool FEnhanced = false;

@@ -133,9 +133,9 @@ public:
     void EndPath();
     void CloseFigure();
     void AbortPath();
-    void FillPath();
-    void StrokePath();
-    void StrokeAndFillPath();
+    void FillPath() { PaintPath(true, false); }
+    void StrokePath() { PaintPath(false, true); }
+    void StrokeAndFillPath() { PaintPath(true, true); }
     void ClipToPath();
 
     void Text(TPointF reference, const std::string& utf8, const TTextOptions& options);
@@ -166,6 +166,8 @@ private:
         TPointF Position;
     };
 
+    void Select(const TMetafileObject& object);
+    void PaintPath(bool fill, bool stroke);
     cairo_matrix_t LogicalToSurface() const;
     cairo_matrix_t PageTransform() const;
     bool StartShape();

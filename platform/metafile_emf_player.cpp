@@ -41,6 +41,29 @@ private:
 
 TRectF Box(TPointF at, TPointF size) { return {at.X, at.Y, at.X + size.X, at.Y + size.Y}; }
 
+// Each record the library vouches for, until the end-of-file record (answers
+// true) or a record whose size cannot be right. Unknown records are passed
+// over; known ones the library finds inconsistent are skipped.
+template <class Visit>
+bool ForEachRecord(std::span<const uint8_t> bytes, Visit visit)
+{
+    const TEndianBytes file(bytes.data(), bytes.size());
+    size_t offset = 0;
+    while (file.Holds(offset, RecordHeader)) {
+        const uint32_t type = *file.Read32(offset);
+        const uint32_t size = *file.Read32(offset + 4);
+        if (size < RecordHeader || size % 4 != 0 || !file.Holds(offset, size))
+            return false;
+        if (type == U_EMR_EOF)
+            return true;
+        const bool known = type >= U_EMR_MIN && type <= U_EMR_MAX;
+        if (known && U_emf_record_safe(reinterpret_cast<const char*>(bytes.data() + offset)))
+            visit(type, TRecordBytes(bytes.subspan(offset, size)));
+        offset += size;
+    }
+    return false;
+}
+
 class TEmfPlayer {
 public:
     explicit TEmfPlayer(TMetafileDevice& device) : FDevice(device) {}
@@ -337,26 +360,15 @@ std::optional<TEmfFrame> ReadEmfFrame(std::span<const uint8_t> bytes)
     return result;
 }
 
+bool EmfRecordsComplete(std::span<const uint8_t> bytes)
+{
+    return ForEachRecord(bytes, [](uint32_t, const TRecordBytes&) {});
+}
+
 bool PlayEnhancedMetafile(std::span<const uint8_t> bytes, const TEmfFrame& frame, TMetafileDevice& device)
 {
     device.SetObjectTableSize(frame.Handles);
     device.SetPixelsPerMillimetre(frame.PixelsPerMillimetreX, frame.PixelsPerMillimetreY);
     TEmfPlayer player(device);
-    const TEndianBytes file(bytes.data(), bytes.size());
-    size_t offset = 0;
-    while (file.Holds(offset, RecordHeader)) {
-        const uint32_t type = *file.Read32(offset);
-        const uint32_t size = *file.Read32(offset + 4);
-        if (size < RecordHeader || size % 4 != 0 || !file.Holds(offset, size))
-            return false;
-        if (type == U_EMR_EOF)
-            return true;
-        // Unknown records are passed over; known ones the library finds
-        // inconsistent are skipped, not drawn.
-        const bool known = type >= U_EMR_MIN && type <= U_EMR_MAX;
-        if (known && U_emf_record_safe(reinterpret_cast<const char*>(bytes.data() + offset)))
-            player.Play(type, TRecordBytes(bytes.subspan(offset, size)));
-        offset += size;
-    }
-    return false;
+    return ForEachRecord(bytes, [&](uint32_t type, const TRecordBytes& record) { player.Play(type, record); });
 }

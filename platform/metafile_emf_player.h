@@ -18,6 +18,9 @@ struct TEmfFrame {
 // Nothing for bytes that do not start with an enhanced metafile header.
 std::optional<TEmfFrame> ReadEmfFrame(std::span<const uint8_t> bytes);
 
+// Whether the records reach their end-of-file record.
+bool EmfRecordsComplete(std::span<const uint8_t> bytes);
+
 // Answers false when the records end, or turn unreadable, before the
 // end-of-file record.
 bool PlayEnhancedMetafile(std::span<const uint8_t> bytes, const TEmfFrame& frame, TMetafileDevice& device);

@@ -349,6 +349,11 @@ std::optional<TWmfFrame> ReadWmfFrame(std::span<const uint8_t> bytes)
     return frame;
 }
 
+bool WmfRecordsComplete(std::span<const uint8_t> bytes)
+{
+    return ForEachRecord(bytes, [](uint8_t, const TRecordBytes&) { return true; });
+}
+
 bool PlayWindowsMetafile(std::span<const uint8_t> bytes, const TRectF& bounds, double outputWidth,
                          double outputHeight, TMetafileDevice& device)
 {

@@ -17,6 +17,9 @@ struct TWmfFrame {
 // Nothing for bytes that do not start with a metafile header.
 std::optional<TWmfFrame> ReadWmfFrame(std::span<const uint8_t> bytes);
 
+// Whether the records reach their end-of-file record.
+bool WmfRecordsComplete(std::span<const uint8_t> bytes);
+
 // Draws the records with Bounds mapped onto (0, 0, OutputWidth,
 // OutputHeight) of the device's space. Answers false when the records end,
 // or turn unreadable, before the end-of-file record.

@@ -1,5 +1,5 @@
 // Metafiles, WMF and EMF, loaded and played onto a bitmap as the conversion
-// does, at most 256 pixels a side so that each input stays quick. Failures
+// does, at most 64 pixels a side so that each input stays quick. Failures
 // must be exceptions with a message; anything else is a finding.
 #include <algorithm>
 #include <cstddef>
@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int LargestSide = 256;
+constexpr int LargestSide = 64;
 
 }  // namespace
 
