@@ -12,6 +12,8 @@ namespace {
 
 // No file may make the object table larger than the formats can index.
 constexpr size_t MaxObjects = 65536;
+// Saved states beyond this depth are not kept (nor restored).
+constexpr size_t MaxSavedStates = 4096;
 
 // Millimetres a logical unit stands for in the metric modes.
 double MillimetresPerUnit(int mode)
@@ -198,6 +200,8 @@ cairo_matrix_t TMetafileDevice::LogicalToSurface() const
 
 void TMetafileDevice::SaveState()
 {
+    if (FSaved.size() >= MaxSavedStates)
+        return;
     FSaved.push_back(FState);
     cairo_save(FContext);
 }

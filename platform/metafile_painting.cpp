@@ -316,7 +316,7 @@ void TMetafileDevice::AngleArc(TPointF centre, double radius, double startDegree
     if (!StartShape() || !std::isfinite(startDegrees) || !std::isfinite(sweepDegrees))
         return;
     const double from = -startDegrees * std::numbers::pi / 180;
-    const double to = from - std::clamp(sweepDegrees, -3600.0, 3600.0) * std::numbers::pi / 180;
+    const double to = from - std::clamp(sweepDegrees, -360.0, 360.0) * std::numbers::pi / 180;
     ContinueFromPosition();
     if (to < from)
         cairo_arc_negative(FContext, centre.X, centre.Y, radius, from, to);

@@ -1,9 +1,5 @@
 #include "platform/metafile_records.h"
 
-#include <cstdlib>
-#include <memory>
-#include <uemf_utf.h>
-
 #include "platform/endian_bytes.h"
 
 std::optional<std::vector<TPointF>> TRecordBytes::Points(uint64_t offset, uint64_t count, bool wide) const
@@ -36,31 +32,58 @@ std::optional<std::vector<uint32_t>> TRecordBytes::Counts(uint64_t offset, uint6
     return counts;
 }
 
+namespace {
+
+void AppendUtf8(std::string& text, uint32_t code)
+{
+    if (code < 0x80) {
+        text += char(code);
+    } else if (code < 0x800) {
+        text += char(0xC0 | (code >> 6));
+        text += char(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        text += char(0xE0 | (code >> 12));
+        text += char(0x80 | ((code >> 6) & 0x3F));
+        text += char(0x80 | (code & 0x3F));
+    } else {
+        text += char(0xF0 | (code >> 18));
+        text += char(0x80 | ((code >> 12) & 0x3F));
+        text += char(0x80 | ((code >> 6) & 0x3F));
+        text += char(0x80 | (code & 0x3F));
+    }
+}
+
+}  // namespace
+
 std::string Latin1ToUtf8(std::span<const uint8_t> text)
 {
     std::string utf8;
     for (uint8_t c : text) {
         if (c == 0)
             break;
-        if (c < 0x80) {
-            utf8 += char(c);
-        } else {
-            utf8 += char(0xC0 | (c >> 6));
-            utf8 += char(0x80 | (c & 0x3F));
-        }
+        AppendUtf8(utf8, c);
     }
     return utf8;
 }
 
+// Unpaired surrogates become U+FFFD: text the drawing library takes must be
+// valid UTF-8.
 std::string Utf16ToUtf8(std::span<const uint8_t> littleEndianText)
 {
-    // Copied out first: the text's place in a file need not suit 16-bit reads.
-    std::vector<uint16_t> units(littleEndianText.size() / 2 + 1, 0);
+    constexpr uint32_t Replacement = 0xFFFD;
     const TEndianBytes bytes(littleEndianText.data(), littleEndianText.size());
-    for (size_t i = 0; i + 1 < units.size(); ++i)
-        units[i] = *bytes.Read16(i * 2);
-    size_t length = 0;
-    const std::unique_ptr<char, decltype(&std::free)> converted(
-        U_Utf16leToUtf8(units.data(), units.size() - 1, &length), &std::free);
-    return converted ? std::string(converted.get(), strnlen(converted.get(), length)) : std::string();
+    std::string text;
+    for (size_t i = 0; i + 1 < littleEndianText.size(); i += 2) {
+        const uint32_t unit = *bytes.Read16(i);
+        if (unit == 0)
+            break;
+        const uint32_t next = bytes.Read16(i + 2).value_or(0);
+        if (unit >= 0xD800 && unit < 0xDC00 && next >= 0xDC00 && next < 0xE000) {
+            AppendUtf8(text, 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
+            i += 2;
+        } else {
+            AppendUtf8(text, unit >= 0xD800 && unit < 0xE000 ? Replacement : unit);
+        }
+    }
+    return text;
 }

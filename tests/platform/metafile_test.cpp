@@ -399,3 +399,17 @@ TEST(Metafile, UnknownRecordsAreSkippedAndCutFilesWarn)
     EXPECT_EQ(drawn.At(50, 30), Red);
     EXPECT_EQ(drawn.At(150, 40), White);
 }
+
+// Text the drawing library would refuse (an unpaired surrogate) must not stop
+// the drawing that follows it.
+TEST(Metafile, BrokenTextLeavesTheRestOfTheDrawing)
+{
+    const TMetafileBytes loneSurrogate = {0x00, 0xD8, 'A', 0, 0, 0, 0, 0};
+    TEmfBuilder emf;
+    emf.Record(84, {0, 0, 0, 0, 1, 0, 0, 20, 100, 2, 76, 0x100, 0, 0, 0, 0, 80}, loneSurrogate)
+        .Record(39, {1, 0, 0x0000FF, 0})
+        .Record(37, {1})
+        .Record(43, {10, 10, 90, 60});
+    const TDrawn drawn = Draw(*Load(emf.Bytes(5292, 3969)));
+    EXPECT_EQ(drawn.At(50, 30), Red);
+}
