@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/endian_bytes.h"
 #include "platform/metafile_dib.h"
 #include "platform/metafile_records.h"
 
@@ -241,28 +242,29 @@ void TWmfPlayer::PlayPoly(uint8_t type, const TRecordBytes& record)
     }
 }
 
+// Text records are read here, not by the library: their lengths must be
+// checked against the record before anything after the string is read.
 void TWmfPlayer::PlayText(uint8_t type, const TRecordBytes& record)
 {
-    const char* c = At(record);
-    const char* string = nullptr;
-    U_POINT16 at{};
-    int16_t length = 0;
-    TTextOptions options;
+    const TEndianBytes fields(record.Data(), record.Size());
+    const auto word = [&](size_t at) { return int16_t(fields.Read16(at).value_or(0)); };
+    const uint64_t length = uint16_t(std::max<int16_t>(word(6), 0));
     if (type == U_WMR_TEXTOUT) {
-        if (!U_WMRTEXTOUT_get(c, &at, &length, &string) || !string)
-            return;
+        // Length, the string filled to a whole word, then y and x.
+        const uint64_t after = 8 + (length + 1) / 2 * 2;
+        const auto text = record.Range(8, length);
+        if (text && fields.Holds(after, 4))
+            FDevice.Text({double(word(after + 2)), double(word(after))}, Latin1ToUtf8(*text), {});
     } else if (type == U_WMR_EXTTEXTOUT) {
-        uint16_t flags = 0;
-        const int16_t* spacing = nullptr;
-        U_RECT16 box{};
-        if (!U_WMREXTTEXTOUT_get(c, &at, &length, &flags, &string, &spacing, &box) || !string)
-            return;
-        options = {(flags & U_ETO_OPAQUE) != 0, (flags & U_ETO_CLIPPED) != 0, RectOf(box)};
-    } else {
-        return;
+        // y, x, length, options, the box when the options use it, the string.
+        const uint16_t flags = uint16_t(word(12));
+        const bool boxed = flags & (U_ETO_OPAQUE | U_ETO_CLIPPED);
+        const TRectF box{double(word(14)), double(word(16)), double(word(18)), double(word(20))};
+        const auto text = record.Range(boxed ? 22 : 14, uint16_t(word(10)));
+        if (text)
+            FDevice.Text({double(word(8)), double(word(6))}, Latin1ToUtf8(*text),
+                         {(flags & U_ETO_OPAQUE) != 0, (flags & U_ETO_CLIPPED) != 0, box});
     }
-    if (const auto text = record.Range(OffsetWithin(record, string), std::max<int16_t>(length, 0)))
-        FDevice.Text(PointOf(at), Latin1ToUtf8(*text), options);
 }
 
 void TWmfPlayer::DrawDib(const TRecordBytes& record, const char* dib, TRectF source, const TRectF& destination,
