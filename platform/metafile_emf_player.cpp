@@ -330,7 +330,7 @@ std::optional<TEmfFrame> ReadEmfFrame(std::span<const uint8_t> bytes)
 {
     const TEndianBytes header(bytes.data(), bytes.size());
     constexpr size_t MinimumHeader = offsetof(U_EMRHEADER, cbPixelFormat);
-    if (header.Read32(0) != U_EMR_HEADER || header.Read32(offsetof(U_EMRHEADER, dSignature)) != EmfSignature ||
+    if (!header.Holds(0, MinimumHeader) || header.Read32(0) != U_EMR_HEADER || header.Read32(offsetof(U_EMRHEADER, dSignature)) != EmfSignature ||
         header.Read32(4).value_or(0) < MinimumHeader)
         return std::nullopt;
     const TRecordBytes record(bytes.first(MinimumHeader));
