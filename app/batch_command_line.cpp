@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr int MaxJobs = 256;
+
 [[noreturn]] void Refuse(const std::string& message)
 {
     throw EConversionError(message + " (see --help)");
@@ -111,6 +113,8 @@ TBatchCommand ParseBatchCommandLine(const std::vector<std::string>& arguments)
             command.Options.DeleteOriginals = true;
         } else if (argument == "--keep-going") {
             command.KeepGoing = true;
+        } else if (argument == "--jobs" || argument == "-j") {
+            command.Jobs = static_cast<unsigned>(ParseInteger(argument, value(), 1, MaxJobs));
         } else {
             Refuse("Unknown option " + argument);
         }
@@ -144,12 +148,15 @@ std::string BatchUsage()
            "  --delete-originals        delete each source file after its output is saved\n"
            "  --keep-going              after a failure, convert the remaining files and end\n"
            "                            with a summary (default: stop at the first failure)\n"
+           "  --jobs N, -j N            convert N files at once (default: one per processor);\n"
+           "                            the results are those of converting them in turn\n"
            "  --help                    show this help\n"
            "Options that take a value also take it as --option=VALUE.\n"
            "\n"
            "Prints one line \"SOURCE -> OUTPUT\" per converted file, marked \"(converted\n"
            "with warnings)\" when the file was damaged: such a file's original is never\n"
            "deleted. Failures and warnings go to standard error, followed by a summary\n"
-           "of the run. The exit status is 1 when any file failed, 2 when the command\n"
-           "line is wrong, 0 otherwise.\n";
+           "of the run; on a terminal a line there shows how far the run has come. The\n"
+           "exit status is 1 when any file failed, 2 when the command line is wrong, 0\n"
+           "otherwise.\n";
 }

@@ -9,6 +9,7 @@ struct TBatchCommand {
     TConversionOptions Options;
     std::vector<std::string> Files;
     bool KeepGoing = false;
+    unsigned Jobs = 0;  // files converted at once; 0: one per processor
     bool ShowHelp = false;
 };
 

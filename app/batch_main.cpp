@@ -1,4 +1,6 @@
-// zavoruvor-batch: the window's conversion, file by file, from a terminal.
+// zavoruvor-batch: the window's conversion, several files at once, from a terminal.
+#include <unistd.h>
+
 #include <iostream>
 
 #include "app/batch_run.h"
@@ -7,5 +9,5 @@
 int main(int argc, char** argv)
 {
     TImagingSession imaging;
-    return RunBatchCommand({argv + 1, argv + argc}, std::cout, std::cerr);
+    return RunBatchCommand({argv + 1, argv + argc}, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
 }

@@ -1,79 +1,103 @@
 #include "app/batch_run.h"
 
+#include <chrono>
+#include <cstdio>
+#include <iomanip>
 #include <ostream>
 
 #include "app/batch_command_line.h"
-#include "app/conversion_job.h"
-#include "app/run_output_names.h"
+#include "app/batch_engine.h"
 #include "app/user_message.h"
 
 namespace {
 
 constexpr const char* ProgramName = "zavoruvor-batch: ";
 
-struct TBatchTally {
-    size_t Listed = 0;
-    size_t Converted = 0;
-    size_t WithWarnings = 0;
-    size_t Failed = 0;
+// What the run prints: a line per file in list order, warnings and failures
+// with their file, and on a terminal one line, rewritten in place, that
+// shows how far the run has come.
+class TCommandLineReport : public TBatchObserver {
+public:
+    TCommandLineReport(const TBatchCommand& command, bool showProgress, std::ostream& out, std::ostream& err)
+        : FFiles(command.Files), FDeleteOriginals(command.Options.DeleteOriginals), FShowProgress(showProgress),
+          FOut(out), FErr(err)
+    {
+    }
 
-    size_t NotConverted() const { return Listed - Converted - Failed; }
-    bool Unusual() const { return WithWarnings > 0 || Failed > 0; }
+    void Waiting(size_t index) override
+    {
+        if (!FShowProgress)
+            return;
+        FErr << "\r\033[K[" << index << "/" << FFiles.size() << "] " << FFiles[index] << std::flush;
+        FProgressShown = true;
+    }
+
+    void Converted(size_t index, const TConversionResult& result) override
+    {
+        ClearProgress();
+        const std::string& file = FFiles[index];
+        for (const std::string& warning : result.Warnings)
+            FErr << "Warning: " << file << ": " << warning << std::endl;
+        FOut << file << " -> " << result.OutputPath;
+        if (result.Warned())
+            FOut << (FDeleteOriginals ? " (converted with warnings; the original is kept)" : " (converted with warnings)");
+        FOut << std::endl;
+        if (!result.DeleteFailure.empty())
+            FErr << ProgramName << file << ": converted, but the original could not be deleted: "
+                 << AsSentence(result.DeleteFailure) << std::endl;
+    }
+
+    void Failed(size_t index, const std::string& message) override
+    {
+        ClearProgress();
+        FErr << ProgramName << FFiles[index] << ": " << AsSentence(message) << std::endl;
+    }
+
+    void ClearProgress()
+    {
+        if (FProgressShown)
+            FErr << "\r\033[K" << std::flush;
+        FProgressShown = false;
+    }
+
+private:
+    const std::vector<std::string>& FFiles;
+    bool FDeleteOriginals;
+    bool FShowProgress;
+    bool FProgressShown = false;
+    std::ostream& FOut;
+    std::ostream& FErr;
 };
 
-void ReportConverted(const std::string& file, const TConversionResult& result, bool deleteOriginals,
-                     std::ostream& out, std::ostream& err)
+// The line that sums the run up: how many files converted, warned, failed
+// or were left, and how long it took.
+void ReportSummary(const TBatchSummary& summary, double seconds, std::ostream& err)
 {
-    out << file << " -> " << result.OutputPath;
-    if (result.Warned())
-        out << (deleteOriginals ? " (converted with warnings; the original is kept)" : " (converted with warnings)");
-    out << std::endl;
-    if (!result.DeleteFailure.empty())
-        err << ProgramName << file << ": converted, but the original could not be deleted: "
-            << AsSentence(result.DeleteFailure) << std::endl;
+    err << ProgramName << summary.Converted << " of " << summary.Listed << " files converted";
+    if (summary.WithWarnings > 0)
+        err << " (" << summary.WithWarnings << " with warnings)";
+    if (summary.Failed > 0)
+        err << ", " << summary.Failed << " failed";
+    if (summary.NotConverted() > 0)
+        err << ", " << summary.NotConverted() << " not converted after the failure";
+    err << ", in " << std::fixed << std::setprecision(1) << seconds << " s." << std::endl;
 }
 
-// One line that sums the run up whenever something went otherwise than
-// planned, so a long list does not hide a failure or a damaged file.
-void ReportTally(const TBatchTally& tally, std::ostream& err)
+int ConvertAll(const TBatchCommand& command, bool showProgress, std::ostream& out, std::ostream& err)
 {
-    if (!tally.Unusual())
-        return;
-    err << ProgramName << tally.Converted << " of " << tally.Listed << " files converted";
-    if (tally.WithWarnings > 0)
-        err << " (" << tally.WithWarnings << " with warnings)";
-    if (tally.Failed > 0)
-        err << ", " << tally.Failed << " failed";
-    if (tally.NotConverted() > 0)
-        err << ", " << tally.NotConverted() << " not converted after the failure";
-    err << "." << std::endl;
-}
-
-int ConvertAll(const TBatchCommand& command, std::ostream& out, std::ostream& err)
-{
-    TBatchTally tally;
-    tally.Listed = command.Files.size();
-    TRunOutputNames runNames(command.Files);
-    for (const std::string& file : command.Files) {
-        try {
-            const TConversionResult result = ConvertFile(file, command.Options, &runNames);
-            ++tally.Converted;
-            tally.WithWarnings += result.Warned() ? 1 : 0;
-            ReportConverted(file, result, command.Options.DeleteOriginals, out, err);
-        } catch (const std::exception& error) {
-            err << ProgramName << file << ": " << AsSentence(error.what()) << std::endl;
-            ++tally.Failed;
-            if (!command.KeepGoing)
-                break;
-        }
-    }
-    ReportTally(tally, err);
-    return tally.Failed > 0 ? ExitFailure : ExitSuccess;
+    const auto start = std::chrono::steady_clock::now();
+    TBatchEngine engine({command.Options, command.Jobs != 0 ? command.Jobs : DefaultJobCount(), command.KeepGoing});
+    TCommandLineReport report(command, showProgress, out, err);
+    const TBatchSummary summary = engine.Run(command.Files, report);
+    report.ClearProgress();
+    ReportSummary(summary, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), err);
+    return summary.Failed > 0 ? ExitFailure : ExitSuccess;
 }
 
 }  // namespace
 
-int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                    bool showProgress)
 {
     TBatchCommand command;
     try {
@@ -88,5 +112,5 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
         err << ProgramName << AsSentence(error.what()) << std::endl;
         return ExitUsage;
     }
-    return ConvertAll(command, out, err);
+    return ConvertAll(command, showProgress, out, err);
 }

@@ -12,6 +12,7 @@
 #include "app/output_writers.h"
 #include "app/picture_loading.h"
 #include "app/run_output_names.h"
+#include "app/safe_save.h"
 #include "app/target_size.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
@@ -84,24 +85,53 @@ void DeleteSource(const std::string& sourcePath, bool outputIsSource, TConversio
 
 }  // namespace
 
-TConversionResult ConvertFile(const std::string& sourcePath, const TConversionOptions& options,
-                              TRunOutputNames* runNames)
-{
-    TConversionResult result;
-    TWarningLog warnings;
-    const std::unique_ptr<TBitmap> output = DecodeOutputBitmap(sourcePath, options);
-    result.Warnings = warnings.Texts();
+TPreparedConversion::TPreparedConversion() = default;
+TPreparedConversion::TPreparedConversion(TPreparedConversion&&) noexcept = default;
+TPreparedConversion& TPreparedConversion::operator=(TPreparedConversion&&) noexcept = default;
+TPreparedConversion::~TPreparedConversion() = default;
 
+TPreparedConversion PrepareConversion(const std::string& sourcePath, const TConversionOptions& options)
+{
+    TPreparedConversion prepared;
+    prepared.SourcePath = sourcePath;
+    TWarningLog warnings;
+    try {
+        std::unique_ptr<TBitmap> output = DecodeOutputBitmap(sourcePath, options);
+        prepared.Warnings = warnings.Texts();
+        prepared.Output = std::make_unique<TPendingFile>(OutputFolder(sourcePath));
+        WriteOutput(*output, options.Format, *prepared.Output);
+    } catch (...) {
+        prepared.Failure = std::current_exception();
+        prepared.Output.reset();
+    }
+    return prepared;
+}
+
+TConversionResult CommitConversion(TPreparedConversion& prepared, const TConversionOptions& options,
+                                   TRunOutputNames* runNames)
+{
+    if (prepared.Failure)
+        std::rethrow_exception(prepared.Failure);
+    TConversionResult result;
+    result.Warnings = prepared.Warnings;
     const TRunOutputNames alone;
-    result.OutputPath = ChooseOutputPath(sourcePath, TargetFormatInfo(options.Format).Extension, options.Overwrite,
-                                         runNames ? *runNames : alone);
-    // Decided before the save replaces the file and gives it a new identity.
-    const bool outputIsSource = SameFile(result.OutputPath, sourcePath);
-    WriteOutput(*output, options.Format, result.OutputPath);
+    result.OutputPath = ChooseOutputPath(prepared.SourcePath, TargetFormatInfo(options.Format).Extension,
+                                         options.Overwrite, runNames ? *runNames : alone);
+    // Decided before the output replaces the file and gives it a new identity.
+    const bool outputIsSource = SameFile(result.OutputPath, prepared.SourcePath);
+    prepared.Output->Commit(result.OutputPath);
+    prepared.Output.reset();
     if (runNames)
         runNames->RecordOutput(result.OutputPath);
 
     if (options.DeleteOriginals)
-        DeleteSource(sourcePath, outputIsSource, result);
+        DeleteSource(prepared.SourcePath, outputIsSource, result);
     return result;
+}
+
+TConversionResult ConvertFile(const std::string& sourcePath, const TConversionOptions& options,
+                              TRunOutputNames* runNames)
+{
+    TPreparedConversion prepared = PrepareConversion(sourcePath, options);
+    return CommitConversion(prepared, options, runNames);
 }

@@ -1,11 +1,14 @@
 #pragma once
 // Converting one file: decode, size, write next to the source, and delete the
 // source when asked. Shared by the window and the command line.
+#include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/conversion_options.h"
 
+class TPendingFile;
 class TRunOutputNames;
 
 struct TConversionResult {
@@ -21,7 +24,31 @@ struct TConversionResult {
     bool Warned() const { return !Warnings.empty(); }
 };
 
-// Raises the failure's exception with its message; the source file is then
+// A file decoded, sized and written to a nameless file beside its source,
+// waiting for its name. Nothing of it stays on disk unless committed.
+struct TPreparedConversion {
+    TPreparedConversion();
+    TPreparedConversion(TPreparedConversion&&) noexcept;
+    TPreparedConversion& operator=(TPreparedConversion&&) noexcept;
+    ~TPreparedConversion();
+
+    std::string SourcePath;
+    std::vector<std::string> Warnings;
+    std::exception_ptr Failure;  // raised by the commit, in the file's turn
+    std::unique_ptr<TPendingFile> Output;
+};
+
+// The part of a conversion that may run on any thread, several files at
+// once: it raises nothing, keeping any failure for the commit.
+TPreparedConversion PrepareConversion(const std::string& sourcePath, const TConversionOptions& options);
+
+// Names the prepared output, puts it in place and deletes the source when
+// asked; raises what preparing or committing failed with. Within a batch run
+// it must be called in list order (see ConvertFile).
+TConversionResult CommitConversion(TPreparedConversion& prepared, const TConversionOptions& options,
+                                   TRunOutputNames* runNames = nullptr);
+
+// Both steps for one file. Raises the failure's exception with its message; the source file is then
 // untouched and no partial output remains. Within a batch run, RunNames keeps
 // the output from replacing a listed source or an earlier output, and learns
 // the output's name.

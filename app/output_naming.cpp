@@ -26,10 +26,15 @@ bool PathTaken(const std::string& path)
     return ::lstat(path.c_str(), &info) == 0;
 }
 
+std::string OutputFolder(const std::string& sourcePath)
+{
+    return ExtractFilePath(sourcePath);
+}
+
 std::string ChooseOutputPath(const std::string& sourcePath, const std::string& extension, bool overwrite,
                              const TRunOutputNames& runNames)
 {
-    const std::string folder = ExtractFilePath(sourcePath);
+    const std::string folder = OutputFolder(sourcePath);
     const std::string base = BaseFileName(sourcePath);
     const std::string plain = folder + base + extension;
     if ((overwrite || !PathTaken(plain)) && !runNames.Reserved(plain, sourcePath))

@@ -12,6 +12,9 @@ std::string BaseFileName(const std::string& path);
 // Whether anything (file, folder, link) has that name.
 bool PathTaken(const std::string& path);
 
+// The folder Source's output goes to.
+std::string OutputFolder(const std::string& sourcePath);
+
 // The output path for Source. With Overwrite off and the plain name taken,
 // or with the plain name reserved by the run, the first free of "name (2)" to
 // "name (100)"; when all are taken, raises EConversionError naming the file

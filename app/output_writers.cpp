@@ -38,3 +38,9 @@ void WriteOutput(TBitmap& bitmap, TTargetFormat format, const std::string& path)
     const TWriteFunction write = Writers[static_cast<size_t>(format)];
     SaveFileReplacing(path, [&bitmap, write](TStream& stream) { write(bitmap, stream); });
 }
+
+void WriteOutput(TBitmap& bitmap, TTargetFormat format, TPendingFile& file)
+{
+    const TWriteFunction write = Writers[static_cast<size_t>(format)];
+    file.Write([&bitmap, write](TStream& stream) { write(bitmap, stream); });
+}

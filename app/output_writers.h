@@ -5,6 +5,9 @@
 #include "app/conversion_options.h"
 
 class TBitmap;
+class TPendingFile;
 
 // Replaces the file at Path only after a complete save (see SaveFileReplacing).
 void WriteOutput(TBitmap& bitmap, TTargetFormat format, const std::string& path);
+// Into a file that gets its name later.
+void WriteOutput(TBitmap& bitmap, TTargetFormat format, TPendingFile& file);

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/exceptions.h"
@@ -78,96 +79,136 @@ std::string TemporaryName(const std::string& target)
     return name;
 }
 
-// The file being written. It starts unnamed where the file system allows,
-// so that nothing outlives a killed process; otherwise it starts as a
-// hidden named file that the destructor removes unless the save went
-// through.
-class TTemporaryFile {
-public:
-    explicit TTemporaryFile(const std::string& target) : FTarget(target)
-    {
-        const std::string folder = ExtractFilePath(target);
-        Handle = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-        if (Handle < 0)
-            OpenNamed();
-    }
-    ~TTemporaryFile()
-    {
-        if (!FPath.empty())
-            ::unlink(FPath.c_str());
-    }
-    TTemporaryFile(const TTemporaryFile&) = delete;
-    TTemporaryFile& operator=(const TTemporaryFile&) = delete;
+// A name in Folder for the file that will become Target.
+std::string TemporaryNameFor(const std::string& folder, const std::string& target)
+{
+    return TemporaryName(folder + ExtractFileName(target));
+}
 
-    const std::string& Path() const { return FPath; }
+}  // namespace
 
-    // Puts the complete file in place of the target.
-    void ReplaceTarget()
-    {
-        if (FPath.empty())
-            GiveName();
-        if (::rename(FPath.c_str(), FTarget.c_str()) != 0)
-            RaiseCreateError(FTarget, errno);
-        FPath.clear();
-    }
-
+// The file being written. It starts unnamed where the file system allows;
+// otherwise as a hidden named file that the destructor removes unless it was
+// committed. Opened for reading too, so that it can be copied to another
+// file system when its target lies there.
+struct TPendingFile::TState {
+    std::string Folder;
     int Handle = -1;
+    std::string NamedPath;  // while the file has a name of its own
+    int CreateError = 0;
+    int WriteError = 0;
 
-private:
     void OpenNamed()
     {
         for (int attempt = 0; attempt < 100 && Handle < 0; ++attempt) {
-            FPath = TemporaryName(FTarget);
-            Handle = ::open(FPath.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-            if (Handle < 0 && errno != EEXIST) {
-                FPath.clear();
-                RaiseCreateError(FTarget, errno);
-            }
+            NamedPath = TemporaryName(Folder + "output");
+            Handle = ::open(NamedPath.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+            if (Handle < 0 && errno != EEXIST)
+                break;
         }
         if (Handle < 0) {
-            FPath.clear();
-            RaiseCreateError(FTarget, EEXIST);
+            CreateError = errno;
+            NamedPath.clear();
         }
     }
 
-    // Links the unnamed file into its folder under a hidden name.
-    void GiveName()
+    // Links the unnamed file into Target's folder under a hidden name; an
+    // empty name and the reason when the system refuses.
+    std::string GiveName(const std::string& target, int& error)
     {
         const std::string handlePath = "/proc/self/fd/" + std::to_string(Handle);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const std::string name = TemporaryName(FTarget);
+        error = EEXIST;
+        for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+            const std::string name = TemporaryNameFor(ExtractFilePath(target), target);
             if (::linkat(AT_FDCWD, handlePath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-                FPath = name;
-                return;
+                error = 0;
+                return name;
             }
-            if (errno != EEXIST)
-                RaiseCreateError(FTarget, errno);
+            error = errno;
         }
-        RaiseCreateError(FTarget, EEXIST);
+        return {};
     }
 
-    std::string FTarget;
-    std::string FPath;
+    // The bytes written so far, into Stream.
+    void CopyTo(TStream& stream) const
+    {
+        std::vector<uint8_t> buffer(1 << 16);
+        off_t offset = 0;
+        for (;;) {
+            const ssize_t count = ::pread(Handle, buffer.data(), buffer.size(), offset);
+            if (count < 0)
+                throw EReadError(SReadError);
+            if (count == 0)
+                return;
+            stream.WriteBuffer(buffer.data(), static_cast<size_t>(count));
+            offset += count;
+        }
+    }
 };
 
-}  // namespace
+TPendingFile::TPendingFile(const std::string& folder) : FState(std::make_unique<TState>())
+{
+    FState->Folder = folder;
+    FState->Handle = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (FState->Handle < 0)
+        FState->OpenNamed();
+}
+
+TPendingFile::~TPendingFile()
+{
+    if (!FState->NamedPath.empty())
+        ::unlink(FState->NamedPath.c_str());
+    if (FState->Handle >= 0)
+        ::close(FState->Handle);
+}
+
+void TPendingFile::Write(const std::function<void(TStream&)>& write)
+{
+    if (FState->Handle < 0)
+        return;
+    // The stream borrows the handle: the file stays open until committed.
+    TFileStream stream(::dup(FState->Handle), FState->Folder + "output");
+    try {
+        write(stream);
+    } catch (const EWriteError&) {
+        FState->WriteError = stream.LastWriteError() != 0 ? stream.LastWriteError() : EIO;
+    }
+}
+
+void TPendingFile::Commit(const std::string& path)
+{
+    const std::string target = FollowLinks(path);
+    RefuseProtectedFile(target, path);
+    if (FState->CreateError != 0)
+        RaiseCreateError(path, FState->CreateError);
+    if (FState->WriteError != 0)
+        throw EWriteError(FormatMessage(SFWriteError, {ExpandFileName(path), SystemReason(FState->WriteError)}));
+    CopyOwnershipAndMode(FState->Handle, target);
+    int error = 0;
+    const std::string named = FState->NamedPath.empty() ? FState->GiveName(target, error) : FState->NamedPath;
+    if (!named.empty() && ::rename(named.c_str(), target.c_str()) != 0) {
+        error = errno;
+        if (named != FState->NamedPath)
+            ::unlink(named.c_str());
+    }
+    if (error == EXDEV) {
+        // The target lies on another file system (a link points there): the
+        // bytes are copied to a file beside it instead.
+        TPendingFile copy(ExtractFilePath(target));
+        copy.Write([this](TStream& stream) { FState->CopyTo(stream); });
+        copy.Commit(path);
+    } else if (error != 0) {
+        RaiseCreateError(path, error);
+    }
+    if (!named.empty() && error == 0)
+        FState->NamedPath.clear();
+}
 
 void SaveFileReplacing(const std::string& path, const std::function<void(TStream&)>& write)
 {
     const std::string target = FollowLinks(path);
     RefuseProtectedFile(target, path);
-    TTemporaryFile temporary(target);
-    {
-        TFileStream stream(temporary.Handle, temporary.Path().empty() ? target : temporary.Path());
-        CopyOwnershipAndMode(temporary.Handle, target);
-        try {
-            write(stream);
-        } catch (const EWriteError&) {
-            const int error = stream.LastWriteError() != 0 ? stream.LastWriteError() : EIO;
-            throw EWriteError(FormatMessage(SFWriteError, {ExpandFileName(path), SystemReason(error)}));
-        }
-        // The name is given while the file is still open: the handle closes
-        // with the stream.
-        temporary.ReplaceTarget();
-    }
+    TPendingFile pending(ExtractFilePath(target));
+    pending.Write(write);
+    pending.Commit(path);
 }

@@ -31,12 +31,16 @@ TWarningHandler SetWarningHandler(TWarningHandler handler)
 
 void ShowWarning(const std::string& text)
 {
-    for (TWarningLog* log = InnermostLog; log != nullptr; log = log->FOuter)
+    bool passOn = true;
+    for (TWarningLog* log = InnermostLog; log != nullptr; log = log->FOuter) {
         log->FTexts.push_back(text);
-    CurrentHandler()(text);
+        passOn = passOn && log->FPassing == TWarningLog::PassOn;
+    }
+    if (passOn)
+        CurrentHandler()(text);
 }
 
-TWarningLog::TWarningLog() : FOuter(std::exchange(InnermostLog, this)) {}
+TWarningLog::TWarningLog(TPassing passing) : FPassing(passing), FOuter(std::exchange(InnermostLog, this)) {}
 
 TWarningLog::~TWarningLog()
 {

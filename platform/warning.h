@@ -17,10 +17,13 @@ void ShowWarning(const std::string& text);
 
 // Keeps every warning shown on its thread while it lives, besides passing it
 // to the handler, so that whoever converts a file knows that the file warned.
-// Logs nest: a warning goes to every log open on the thread.
+// Logs nest: a warning goes to every log open on the thread. While a log
+// that holds warnings back is open, they reach the logs only: files
+// converted several at once report theirs later, in list order.
 class TWarningLog {
 public:
-    TWarningLog();
+    enum TPassing { PassOn, HoldBack };
+    explicit TWarningLog(TPassing passing = PassOn);
     ~TWarningLog();
     TWarningLog(const TWarningLog&) = delete;
     TWarningLog& operator=(const TWarningLog&) = delete;
@@ -30,5 +33,6 @@ public:
 private:
     friend void ShowWarning(const std::string& text);
     std::vector<std::string> FTexts;
+    TPassing FPassing;
     TWarningLog* FOuter;
 };

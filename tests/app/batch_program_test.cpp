@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "tests/app/batch_output.h"
 #include "tests/test_files.h"
 #include "tests/test_pictures.h"
 #include "tests/writers/writer_test_support.h"
@@ -23,7 +24,8 @@ TProgramRun RunProgram(const std::string& arguments, const TTemporaryFolder& fol
         RunTool("{ " + std::string(ZV_BATCH_PROGRAM) + " " + arguments + " 2>" + Quoted(errors) + "; }");
     const std::vector<uint8_t> err = ReadWholeFile(errors);
     std::remove(errors.c_str());
-    return {result.Status, std::string(result.Output.begin(), result.Output.end()), std::string(err.begin(), err.end())};
+    return {result.Status, std::string(result.Output.begin(), result.Output.end()),
+            WithoutRunTime(std::string(err.begin(), err.end()))};
 }
 
 TEST(BatchProgram, ExitStatusAndSummaryTellHowTheRunWent)
@@ -49,7 +51,7 @@ TEST(BatchProgram, ExitStatusAndSummaryTellHowTheRunWent)
 
     const TProgramRun fine = RunProgram("--format gif " + Quoted(folder.File("good.bmp")), folder);
     EXPECT_EQ(fine.Status, 0);
-    EXPECT_EQ(fine.Err, "");
+    EXPECT_EQ(fine.Err, "zavoruvor-batch: 1 of 1 files converted.\n");
 
     const TProgramRun wrong = RunProgram("--format tiff " + Quoted(folder.File("good.bmp")), folder);
     EXPECT_EQ(wrong.Status, 2);

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "app/batch_run.h"
+#include "tests/app/batch_output.h"
 #include "platform/bitmap.h"
 #include "tests/test_files.h"
 #include "tests/test_pictures.h"
@@ -18,7 +19,7 @@ TBatchOutcome RunBatch(const std::vector<std::string>& arguments)
 {
     std::ostringstream out, err;
     const int status = RunBatchCommand(arguments, out, err);
-    return {status, out.str(), err.str()};
+    return {status, out.str(), WithoutRunTime(err.str())};
 }
 
 class BatchRunTest : public testing::Test {

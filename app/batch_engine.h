@@ -1,0 +1,61 @@
+#pragma once
+// Converts a list of files several at a time, with exactly the results of
+// converting them one after another in list order: outputs are named, put in
+// place and their sources deleted in list order, each as if every earlier
+// file were done, and what each file came to is reported in list order. Used
+// by the window and by zavoruvor-batch.
+#include <atomic>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "app/conversion_job.h"
+#include "app/conversion_options.h"
+
+struct TBatchSettings {
+    TConversionOptions Options;
+    unsigned Jobs = 1;       // files under way at once
+    bool KeepGoing = false;  // otherwise the run stops at the first failure
+};
+
+// Told what happens, always on the thread that runs the batch, in list order.
+class TBatchObserver {
+public:
+    virtual ~TBatchObserver() = default;
+    // The run now waits for this file: every earlier one is done.
+    virtual void Waiting(size_t index) { (void)index; }
+    // Result.Warnings holds what the file warned about, not yet shown.
+    virtual void Converted(size_t index, const TConversionResult& result) = 0;
+    virtual void Failed(size_t index, const std::string& message) = 0;
+};
+
+struct TBatchSummary {
+    size_t Listed = 0;
+    size_t Converted = 0;
+    size_t WithWarnings = 0;
+    size_t Failed = 0;
+    bool Cancelled = false;
+
+    size_t NotConverted() const { return Listed - Converted - Failed; }
+};
+
+// The number of processors: the default number of files under way.
+unsigned DefaultJobCount();
+
+class TBatchEngine {
+public:
+    explicit TBatchEngine(TBatchSettings settings) : FSettings(std::move(settings)) {}
+
+    // Converts the files; returns when every file is done or the run stopped.
+    // A stopped run leaves nothing of the files after the stop, not even
+    // temporary files. At most Jobs decoded pictures are in memory at once.
+    TBatchSummary Run(const std::vector<std::string>& files, TBatchObserver& observer);
+
+    // From any thread: no file starts any more; the files under way finish
+    // and are thrown away, and Run returns.
+    void Cancel() { FCancelled = true; }
+
+private:
+    TBatchSettings FSettings;
+    std::atomic<bool> FCancelled = false;
+};
