@@ -315,7 +315,9 @@ void TMetafileDevice::AngleArc(TPointF centre, double radius, double startDegree
 {
     if (!StartShape() || !std::isfinite(startDegrees) || !std::isfinite(sweepDegrees))
         return;
-    const double from = -startDegrees * std::numbers::pi / 180;
+    // Whole turns are dropped: the drawing library splits arcs by angle, and
+    // angles far from zero lose the precision that ends its splitting.
+    const double from = -std::fmod(startDegrees, 360.0) * std::numbers::pi / 180;
     const double to = from - std::clamp(sweepDegrees, -360.0, 360.0) * std::numbers::pi / 180;
     ContinueFromPosition();
     if (to < from)
