@@ -1,6 +1,9 @@
 #include "app/window/form1.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QMetaObject>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -10,14 +13,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/batch_engine.h"
 #include "app/conversion_job.h"
 #include "app/run_output_names.h"
 #include "app/user_message.h"
 #include "app/window/file_list_view.h"
 #include "app/window/open_picture_dialog.h"
 #include "app/window/spin_edit.h"
+#include "platform/file_names.h"
 #include "platform/warning.h"
 
 namespace {
@@ -259,11 +265,59 @@ void TForm1::Button4Click()
     const int failedRow = RunBatch(failure);
     ProgressBar1->setValue(0);
     setEnabled(true);
+    if (FCloseAfterRun) {
+        close();
+        return;
+    }
     if (failedRow >= 0) {
         ShowFailedRow(failedRow);
         ShowError(failure);
     }
 }
+
+namespace {
+
+// Carries what the run reports over to the window's thread, where it shows
+// warnings, counts committed files on the progress bar and keeps the failure.
+class TWindowReport : public TBatchObserver {
+public:
+    TWindowReport(TForm1& form, const std::vector<std::string>& sources) : FForm(form), FSources(sources) {}
+
+    void Converted(size_t index, const TConversionResult& result) override
+    {
+        OnWindowThread([&] {
+            const std::string name = ExtractFileName(FSources[index]);
+            for (const std::string& warning : result.Warnings)
+                ShowWarning(name + ": " + warning);
+            if (!result.DeleteFailure.empty())
+                ShowWarning(AsSentence(name + ": converted, but the original could not be deleted: " +
+                                       result.DeleteFailure));
+            FForm.ProgressBar1->setValue(FForm.ProgressBar1->value() + 1);
+        });
+    }
+
+    void Failed(size_t index, const std::string& message) override
+    {
+        FailedRow = static_cast<int>(index);
+        Failure = QString::fromStdString(AsSentence(message));
+    }
+
+    int FailedRow = -1;
+    QString Failure;
+
+private:
+    // Waits until done: a warning box holds the run, as it always has.
+    template <class Function>
+    void OnWindowThread(Function function)
+    {
+        QMetaObject::invokeMethod(&FForm, function, Qt::BlockingQueuedConnection);
+    }
+
+    TForm1& FForm;
+    const std::vector<std::string>& FSources;
+};
+
+}  // namespace
 
 int TForm1::RunBatch(QString& failure)
 {
@@ -271,20 +325,32 @@ int TForm1::RunBatch(QString& failure)
     std::vector<std::string> sources;
     for (int row = 0; row < count; ++row)
         sources.push_back(ListView1->SourcePath(row).toStdString());
-    TRunOutputNames runNames(sources);
     ProgressBar1->setRange(0, count);
     ProgressBar1->setValue(0);
-    for (int row = 0; row < count; ++row) {
-        try {
-            ConvertFile(ListView1->SourcePath(row), &runNames);
-        } catch (const std::exception& error) {
-            failure = QString::fromStdString(AsSentence(error.what()));
-            return row;
-        }
-        ProgressBar1->setValue(ProgressBar1->value() + 1);
-        QApplication::processEvents();
+    TBatchEngine engine({ReadOptions(), DefaultJobCount(), false});
+    TWindowReport report(*this, sources);
+    QEventLoop waiting;
+    FRunningEngine = &engine;
+    std::thread run([&] {
+        engine.Run(sources, report);
+        QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    waiting.exec();
+    run.join();
+    FRunningEngine = nullptr;
+    failure = report.Failure;
+    return report.FailedRow;
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (!FRunningEngine) {
+        QWidget::closeEvent(event);
+        return;
     }
-    return -1;
+    FRunningEngine->Cancel();
+    FCloseAfterRun = true;
+    event->ignore();
 }
 
 // The user sees which file the error box is about.

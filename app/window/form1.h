@@ -6,6 +6,7 @@
 
 #include "app/conversion_options.h"
 
+class TBatchEngine;
 class TRunOutputNames;
 class QCheckBox;
 class QComboBox;
@@ -70,6 +71,8 @@ protected:
     virtual QStringList ChooseFiles();
     // The error box of a failed run.
     virtual void ShowError(const QString& message);
+    // Closing during a run stops it after the files under way.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CreateFileControls();
@@ -77,7 +80,11 @@ private:
     void CreateResolutionControls();
     void SetTabOrder();
     void ConnectHandlers();
-    // Answers the row that failed, or -1.
+    // Answers the row that failed, or -1. The files are converted off the
+    // window's thread, which keeps answering meanwhile.
     int RunBatch(QString& failure);
     void ShowFailedRow(int row);
+
+    TBatchEngine* FRunningEngine = nullptr;
+    bool FCloseAfterRun = false;
 };

@@ -1,0 +1,168 @@
+// The batch engine with several files under way gives exactly what converting
+// them one after another gives: the same files under the same names, the same
+// reports in the same order. Also run under ThreadSanitizer in CI.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "app/batch_engine.h"
+#include "tests/test_files.h"
+#include "tests/test_pictures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every report of a run as a line, paths relative to the folder.
+class TRecordedRun : public TBatchObserver {
+public:
+    explicit TRecordedRun(std::string folder) : FFolder(std::move(folder)) {}
+
+    void Converted(size_t index, const TConversionResult& result) override
+    {
+        std::string line = std::to_string(index) + " -> " + Relative(result.OutputPath);
+        for (const std::string& warning : result.Warnings)
+            line += " warned: " + warning;
+        if (result.SourceDeleted)
+            line += " (source deleted)";
+        Lines.push_back(line);
+    }
+    void Failed(size_t index, const std::string& message) override
+    {
+        Lines.push_back(std::to_string(index) + " failed: " + Relative(message));
+    }
+
+    std::vector<std::string> Lines;
+
+private:
+    std::string Relative(std::string text) const
+    {
+        for (size_t at; (at = text.find(FFolder)) != std::string::npos;)
+            text.erase(at, FFolder.size());
+        return text;
+    }
+    std::string FFolder;
+};
+
+// What a run leaves: the reports, and each file of the folder with its bytes.
+struct TRunOutcome {
+    std::vector<std::string> Reports;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> Files;
+    size_t Converted = 0, WithWarnings = 0, Failed = 0;
+    bool operator==(const TRunOutcome&) const = default;
+};
+
+struct TScenario {
+    const char* Name;
+    std::function<void(const TTemporaryFolder&)> MakeFiles;
+    std::vector<std::string> List;  // names in the folder
+    TConversionOptions Options;
+    bool KeepGoing = false;
+};
+
+TRunOutcome RunScenario(const TScenario& scenario, unsigned jobs)
+{
+    TTemporaryFolder folder;
+    scenario.MakeFiles(folder);
+    std::vector<std::string> files;
+    for (const std::string& name : scenario.List)
+        files.push_back(folder.File(name));
+    TRecordedRun recorded(folder.Path());
+    TBatchEngine engine({scenario.Options, jobs, scenario.KeepGoing});
+    const TBatchSummary summary = engine.Run(files, recorded);
+    TRunOutcome outcome{recorded.Lines, {}, summary.Converted, summary.WithWarnings, summary.Failed};
+    // Hidden files too: a temporary file left behind would show here.
+    for (const std::string& name : FolderEntries(folder.Path()))
+        outcome.Files.emplace_back(name, ReadWholeFile(folder.File(name)));
+    return outcome;
+}
+
+void MakePictures(const TTemporaryFolder& folder, std::initializer_list<const char*> names)
+{
+    int size = 2;
+    for (const char* name : names)
+        WriteTestPicture(folder.File(name), size, ++size);
+}
+
+void MakeDamagedBitmap(const TTemporaryFolder& folder, const char* name)
+{
+    std::vector<uint8_t> file = ReadWholeFile(std::string(ZV_TEST_DATA) + "/bmp/rle8.bmp");
+    file.resize(file.size() - 10);
+    WriteWholeFile(folder.File(name), file);
+}
+
+const TConversionOptions Png{.Format = TTargetFormat::Png};
+const TConversionOptions PngNumbered{.Format = TTargetFormat::Png, .Overwrite = false};
+const TConversionOptions GifDeleting{.Format = TTargetFormat::Gif, .DeleteOriginals = true};
+
+std::vector<TScenario> Scenarios()
+{
+    return {
+        {"colliding names",
+         [](const TTemporaryFolder& f) {
+             MakePictures(f, {"photo.bmp", "photo.ppm", "a.bmp", "photo.pgm.bmp"});
+             WriteTestPicture(f.File("photo.png"), 1, 1);
+             WriteTestPicture(f.File("photo.pgm"), 4, 4);
+         },
+         {"photo.bmp", "photo.ppm", "a.bmp", "photo.pgm", "photo.pgm.bmp"},
+         PngNumbered},
+        {"a failure in the middle",
+         [](const TTemporaryFolder& f) {
+             MakePictures(f, {"1.bmp", "2.bmp", "4.bmp", "5.bmp", "6.bmp", "7.bmp"});
+             WriteWholeFile(f.File("3.bmp"), {'B', 'M', 1, 2});
+         },
+         {"1.bmp", "2.bmp", "3.bmp", "4.bmp", "5.bmp", "6.bmp", "7.bmp"},
+         Png},
+        {"keep going past failures",
+         [](const TTemporaryFolder& f) {
+             MakePictures(f, {"1.bmp", "3.bmp", "5.bmp"});
+             WriteWholeFile(f.File("2.bmp"), {'B', 'M', 1, 2});
+             WriteWholeFile(f.File("4.ppm"), {'P', '6'});
+         },
+         {"1.bmp", "2.bmp", "3.bmp", "4.ppm", "5.bmp", "missing.bmp"},
+         Png,
+         true},
+        {"deleting originals, one damaged, one listed twice",
+         [](const TTemporaryFolder& f) {
+             MakePictures(f, {"a.bmp", "b.ppm", "b.bmp", "c.bmp"});
+             MakeDamagedBitmap(f, "damaged.bmp");
+         },
+         {"a.bmp", "b.ppm", "damaged.bmp", "b.bmp", "a.bmp", "c.bmp"},
+         GifDeleting,
+         true},
+    };
+}
+
+TEST(BatchEngine, SeveralJobsGiveExactlyWhatOneJobGives)
+{
+    for (const TScenario& scenario : Scenarios()) {
+        SCOPED_TRACE(scenario.Name);
+        const TRunOutcome alone = RunScenario(scenario, 1);
+        for (unsigned jobs : {2u, 4u}) {
+            SCOPED_TRACE(std::to_string(jobs) + " jobs");
+            const TRunOutcome together = RunScenario(scenario, jobs);
+            EXPECT_EQ(together.Reports, alone.Reports);
+            EXPECT_TRUE(together == alone);
+        }
+    }
+}
+
+// What one job gives is what converting in turn always gave.
+TEST(BatchEngine, OneJobNamesReportsAndStopsInListOrder)
+{
+    const std::vector<TScenario> scenarios = Scenarios();
+    const TRunOutcome named = RunScenario(scenarios[0], 1);
+    EXPECT_EQ(named.Reports, (std::vector<std::string>{"0 -> photo (2).png", "1 -> photo (3).png", "2 -> a.png",
+                                                       "3 -> photo (4).png", "4 -> photo.pgm.png"}));
+    const TRunOutcome stopped = RunScenario(scenarios[1], 1);
+    EXPECT_EQ(stopped.Reports, (std::vector<std::string>{"0 -> 1.png", "1 -> 2.png", "2 failed: Stream read error"}));
+    EXPECT_EQ(stopped.Files.size(), 9u);  // seven sources, two outputs
+    const TRunOutcome deleting = RunScenario(scenarios[3], 1);
+    ASSERT_EQ(deleting.Reports.size(), 6u);
+    EXPECT_EQ(deleting.Reports[0], "0 -> a.gif (source deleted)");
+    EXPECT_EQ(deleting.Reports[4].rfind("4 failed: Cannot open file", 0), 0u) << deleting.Reports[4];
+    EXPECT_NE(deleting.Reports[2].find("warned:"), std::string::npos);
+}
+
+}  // namespace
