@@ -2,7 +2,17 @@
 // and the summary a user reads at the end.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
+#include <thread>
+
+#include "app/picture_loading.h"
+#include "platform/exceptions.h"
+#include "platform/picture.h"
 
 #include "tests/app/batch_output.h"
 #include "tests/test_files.h"
@@ -56,6 +66,65 @@ TEST(BatchProgram, ExitStatusAndSummaryTellHowTheRunWent)
     const TProgramRun wrong = RunProgram("--format tiff " + Quoted(folder.File("good.bmp")), folder);
     EXPECT_EQ(wrong.Status, 2);
     EXPECT_EQ(wrong.Out, "");
+}
+
+// Killed in the middle of a run with two jobs, the program leaves its sources
+// and complete outputs only: no partial output and no temporary file, so a
+// later run over the same files simply converts them.
+TEST(BatchProgram, AKilledRunLeavesNothingALaterRunTripsOver)
+{
+    TTemporaryFolder folder;
+    std::vector<std::string> sources;
+    for (int i = 0; i < 12; ++i) {
+        sources.push_back(std::to_string(i) + ".ppm");
+        WriteTestPicture(folder.File(sources.back()), 1200, 900);
+    }
+    std::vector<std::string> arguments = {ZV_BATCH_PROGRAM, "--jobs", "2", "--format", "png"};
+    for (const std::string& source : sources)
+        arguments.push_back(folder.File(source));
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        ::freopen("/dev/null", "w", stdout);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    // Killed once the first output is in place.
+    const auto outputs = [&] {
+        size_t count = 0;
+        for (const std::string& name : FolderEntries(folder.Path()))
+            count += name.ends_with(".png");
+        return count;
+    };
+    while (outputs() == 0 && ::waitpid(child, nullptr, WNOHANG) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+
+    for (const std::string& name : FolderEntries(folder.Path())) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(name.ends_with(".ppm") || name.ends_with(".png"));
+        if (name.ends_with(".png")) {
+            try {
+                EXPECT_EQ(LoadPicture(folder.File(name))->Width(), 1200);
+            } catch (const Exception& error) {
+                ADD_FAILURE() << error.Message();
+            }
+        }
+    }
+    EXPECT_GT(outputs(), 0u);
+
+    std::string files;
+    for (const std::string& source : sources)
+        files += " " + Quoted(folder.File(source));
+    const TProgramRun later = RunProgram("--format png" + files, folder);
+    EXPECT_EQ(later.Status, 0) << later.Err;
+    EXPECT_EQ(outputs(), sources.size());
+    EXPECT_EQ(FolderEntries(folder.Path()).size(), 2 * sources.size());
 }
 
 }  // namespace

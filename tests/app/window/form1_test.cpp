@@ -14,6 +14,7 @@
 #include "app/window/form1.h"
 #include "app/window/spin_edit.h"
 #include "platform/bitmap.h"
+#include "platform/warning.h"
 #include "tests/test_files.h"
 #include "tests/test_pictures.h"
 
@@ -320,6 +321,38 @@ TEST_F(Form1Test, ARunStopsAtTheFirstFailureAndShowsOneError)
     EXPECT_EQ(Form.ListView1->rowCount(), 4);
     EXPECT_TRUE(Form.isEnabled());
     EXPECT_EQ(Form.ProgressBar1->value(), 0);
+}
+
+// A warning is shown with its file while the run goes on; closing the window
+// then stops the run once the files under way are done, and nothing of the
+// files after the stop remains, not even a temporary file.
+TEST_F(Form1Test, ClosingDuringARunStopsItAndLeavesNothingOfTheRest)
+{
+    TTemporaryFolder folder;
+    std::vector<uint8_t> damaged = ReadWholeFile(std::string(ZV_TEST_DATA) + "/bmp/rle8.bmp");
+    damaged.resize(damaged.size() - 10);
+    WriteWholeFile(folder.File("damaged.bmp"), damaged);
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp"})
+        WriteBitmapFile(folder.File(name));
+    for (const char* name : {"damaged.bmp", "a.bmp", "b.bmp", "c.bmp", "d.bmp"})
+        Form.Chosen << QString::fromStdString(folder.File(name));
+    Form.Button1Click();
+    Form.ImgFormat->setCurrentIndex(1);
+    Form.show();
+    std::vector<std::string> warnings;
+    const TWarningHandler previous = SetWarningHandler([&](const std::string& text) {
+        warnings.push_back(text);
+        Form.close();
+    });
+
+    Form.Button4Click();
+    SetWarningHandler(previous);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("damaged.bmp: ", 0), 0u) << warnings[0];
+    EXPECT_FALSE(Form.isVisible());
+    EXPECT_TRUE(Form.Errors.isEmpty());
+    EXPECT_EQ(FolderEntries(folder.Path()),
+              (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp", "d.bmp", "damaged.bmp", "damaged.gif"}));
 }
 
 TEST_F(Form1Test, SettingsThatCannotWorkStopTheRunBeforeAnyFile)
