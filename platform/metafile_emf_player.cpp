@@ -4,6 +4,7 @@
 #include <uemf_safe.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 
@@ -18,6 +19,29 @@ constexpr uint32_t StockObjectBit = 0x80000000;
 constexpr uint32_t GeometricPen = 0x00010000;
 constexpr size_t RecordHeader = 8;
 constexpr uint32_t HalftoneStretching = 4;
+
+// The record types drawn; all others are passed over unread.
+constexpr auto PlayedTypes = [] {
+    std::array<bool, U_EMR_MAX + 1> played{};
+    for (uint32_t type : {
+        U_EMR_ABORTPATH, U_EMR_ANGLEARC, U_EMR_ARC, U_EMR_ARCTO, U_EMR_BEGINPATH, U_EMR_BITBLT, U_EMR_CHORD,
+        U_EMR_CLOSEFIGURE, U_EMR_CREATEBRUSHINDIRECT, U_EMR_CREATEDIBPATTERNBRUSHPT, U_EMR_CREATEMONOBRUSH,
+        U_EMR_CREATEPALETTE, U_EMR_CREATEPEN, U_EMR_DELETEOBJECT, U_EMR_ELLIPSE, U_EMR_ENDPATH,
+        U_EMR_EXCLUDECLIPRECT, U_EMR_EXTCREATEFONTINDIRECTW, U_EMR_EXTCREATEPEN, U_EMR_FILLPATH,
+        U_EMR_INTERSECTCLIPRECT, U_EMR_LINETO, U_EMR_MODIFYWORLDTRANSFORM, U_EMR_MOVETOEX, U_EMR_PIE,
+        U_EMR_RECTANGLE, U_EMR_RESTOREDC, U_EMR_ROUNDRECT, U_EMR_SAVEDC, U_EMR_SCALEVIEWPORTEXTEX,
+        U_EMR_SCALEWINDOWEXTEX, U_EMR_SELECTCLIPPATH, U_EMR_SELECTOBJECT, U_EMR_SETARCDIRECTION, U_EMR_SETBKCOLOR,
+        U_EMR_SETBKMODE, U_EMR_SETDIBITSTODEVICE, U_EMR_SETMAPMODE, U_EMR_SETPIXELV, U_EMR_SETPOLYFILLMODE,
+        U_EMR_SETSTRETCHBLTMODE, U_EMR_SETTEXTALIGN, U_EMR_SETTEXTCOLOR, U_EMR_SETVIEWPORTEXTEX,
+        U_EMR_SETVIEWPORTORGEX, U_EMR_SETWINDOWEXTEX, U_EMR_SETWINDOWORGEX, U_EMR_SETWORLDTRANSFORM,
+        U_EMR_STRETCHBLT, U_EMR_STRETCHDIBITS, U_EMR_STROKEANDFILLPATH, U_EMR_STROKEPATH, U_EMR_POLYLINE,
+        U_EMR_POLYLINE16, U_EMR_POLYLINETO, U_EMR_POLYLINETO16, U_EMR_POLYGON, U_EMR_POLYGON16, U_EMR_POLYBEZIER,
+        U_EMR_POLYBEZIER16, U_EMR_POLYBEZIERTO, U_EMR_POLYBEZIERTO16, U_EMR_POLYPOLYLINE, U_EMR_POLYPOLYLINE16,
+        U_EMR_POLYPOLYGON, U_EMR_POLYPOLYGON16, U_EMR_EXTTEXTOUTW, U_EMR_EXTTEXTOUTA,
+         })
+        played[type] = true;
+    return played;
+}();
 
 // Fields by their offset in the record, each checked against its end.
 class TFields {
@@ -41,9 +65,8 @@ private:
 
 TRectF Box(TPointF at, TPointF size) { return {at.X, at.Y, at.X + size.X, at.Y + size.Y}; }
 
-// Each record the library vouches for, until the end-of-file record (answers
-// true) or a record whose size cannot be right. Unknown records are passed
-// over; known ones the library finds inconsistent are skipped.
+// Each record, until the end-of-file record (answers true) or a record whose
+// size cannot be right.
 template <class Visit>
 bool ForEachRecord(std::span<const uint8_t> bytes, Visit visit)
 {
@@ -56,9 +79,7 @@ bool ForEachRecord(std::span<const uint8_t> bytes, Visit visit)
             return false;
         if (type == U_EMR_EOF)
             return true;
-        const bool known = type >= U_EMR_MIN && type <= U_EMR_MAX;
-        if (known && U_emf_record_safe(reinterpret_cast<const char*>(bytes.data() + offset)))
-            visit(type, TRecordBytes(bytes.subspan(offset, size)));
+        visit(type, TRecordBytes(bytes.subspan(offset, size)));
         offset += size;
     }
     return false;
@@ -370,5 +391,10 @@ bool PlayEnhancedMetafile(std::span<const uint8_t> bytes, const TEmfFrame& frame
     device.SetObjectTableSize(frame.Handles);
     device.SetPixelsPerMillimetre(frame.PixelsPerMillimetreX, frame.PixelsPerMillimetreY);
     TEmfPlayer player(device);
-    return ForEachRecord(bytes, [&](uint32_t type, const TRecordBytes& record) { player.Play(type, record); });
+    return ForEachRecord(bytes, [&](uint32_t type, const TRecordBytes& record) {
+        // Records the library finds inconsistent are skipped, not drawn.
+        const char* at = reinterpret_cast<const char*>(record.Data());
+        if (type < PlayedTypes.size() && PlayedTypes[type] && U_emf_record_safe(at))
+            player.Play(type, record);
+    });
 }
