@@ -32,3 +32,39 @@ make_work_folder() {
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
 }
+
+# Runs a command over fresh copies of one input folder ($1), $runs times;
+# prints the best wall-clock seconds and the largest peak resident memory in
+# MiB. In the command, IN stands for the copied files and OUT for an output
+# folder; "each" before the command runs it once per file, with IN the file
+# and OUT/NAME.EXT its output (for tools that take one file at a time).
+measure() {
+    local inputs=$1 best="" peak=0 start end seconds kib each=""
+    shift
+    if [ "$1" = each ]; then each=1; shift; fi
+    for _ in $(seq "$runs"); do
+        rm -rf "$work/run" && mkdir -p "$work/run/in" "$work/run/out"
+        cp "$inputs"/* "$work/run/in/"
+        start=$(date +%s.%N)
+        if [ -n "$each" ]; then
+            printf '%s\n' "$work"/run/in/* | /usr/bin/time -v -o "$work/time.txt" \
+                xargs -I IN sh -c "$* >/dev/null" 2>/dev/null
+        else
+            local command=()
+            for word in "$@"; do
+                case $word in
+                    IN) command+=("$work"/run/in/*) ;;
+                    OUT) command+=("$work/run/out") ;;
+                    *) command+=("$word") ;;
+                esac
+            done
+            /usr/bin/time -v -o "$work/time.txt" "${command[@]}" >/dev/null 2>&1
+        fi
+        end=$(date +%s.%N)
+        seconds=$(calc "$end - $start")
+        kib=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time.txt")
+        if [ "$kib" -gt "$peak" ]; then peak=$kib; fi
+        if [ -z "$best" ] || [ "$(calc "$seconds < $best")" = "1.000" ]; then best=$seconds; fi
+    done
+    echo "$best $(calc "$peak / 1024")"
+}

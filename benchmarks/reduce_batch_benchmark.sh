@@ -20,34 +20,6 @@ for i in 1 2 3 4 5 6 7 8; do
     /usr/bin/convert "$work/ppm/photo$i.ppm" -quality 90 "$work/jpg/photo$i.jpg"
 done
 
-# Runs a tool over fresh copies of one input folder ($1), $runs times; prints
-# the best wall-clock seconds and the largest peak resident memory in MiB.
-# In the command, IN stands for the copied files and OUT for an output folder.
-measure() {
-    local inputs=$1 best="" peak=0 start end seconds kib
-    shift
-    for _ in $(seq "$runs"); do
-        rm -rf "$work/run" && mkdir -p "$work/run/in" "$work/run/out"
-        cp "$inputs"/* "$work/run/in/"
-        local command=()
-        for word in "$@"; do
-            case $word in
-                IN) command+=("$work"/run/in/*) ;;
-                OUT) command+=("$work/run/out") ;;
-                *) command+=("$word") ;;
-            esac
-        done
-        start=$(date +%s.%N)
-        /usr/bin/time -v -o "$work/time.txt" "${command[@]}" >/dev/null
-        end=$(date +%s.%N)
-        seconds=$(calc "$end - $start")
-        kib=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time.txt")
-        if [ "$kib" -gt "$peak" ]; then peak=$kib; fi
-        if [ -z "$best" ] || [ "$(calc "$seconds < $best")" = "1.000" ]; then best=$seconds; fi
-    done
-    echo "$best $(calc "$peak / 1024")"
-}
-
 echo "8 photos of 4000 x 3000 to 480 rows, JPEG; seconds best of $runs, peak memory in MiB"
 for kind in ppm jpg; do
     read -r ours ours_mib < <(measure "$work/$kind" "$build/app/zavoruvor-batch" --format jpg --preset 0 IN)

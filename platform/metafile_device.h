@@ -178,6 +178,7 @@ private:
     void AppendArc(const TRectF& box, TPointF start, TPointF end, bool fromPosition);
     void ContinueFromPosition();
     void AppendPolyline(std::span<const TPointF> points, bool fromPosition, bool close);
+    void AppendFigures(std::span<const TPointF> points, std::span<const uint32_t> counts, bool close);
     void SetFont(double& ascent, double& descent, double& size);
 
     cairo_t* FContext;

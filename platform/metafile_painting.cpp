@@ -174,17 +174,23 @@ void TMetafileDevice::PolyBezier(std::span<const TPointF> points, bool fromPosit
         FState.Position = points[start + (points.size() - start) / 3 * 3 - 1];
 }
 
-void TMetafileDevice::PolyPolyline(std::span<const TPointF> points, std::span<const uint32_t> counts)
+// Each run of Counts points as a figure of its own.
+void TMetafileDevice::AppendFigures(std::span<const TPointF> points, std::span<const uint32_t> counts, bool close)
 {
-    if (!StartShape())
-        return;
     size_t next = 0;
     for (uint32_t count : counts) {
         if (count > points.size() - next)
             break;
-        AppendPolyline(points.subspan(next, count), false, false);
+        AppendPolyline(points.subspan(next, count), false, close);
         next += count;
     }
+}
+
+void TMetafileDevice::PolyPolyline(std::span<const TPointF> points, std::span<const uint32_t> counts)
+{
+    if (!StartShape())
+        return;
+    AppendFigures(points, counts, false);
     FinishShape(false, true);
 }
 
@@ -198,13 +204,7 @@ void TMetafileDevice::PolyPolygon(std::span<const TPointF> points, std::span<con
 {
     if (!StartShape())
         return;
-    size_t next = 0;
-    for (uint32_t count : counts) {
-        if (count > points.size() - next)
-            break;
-        AppendPolyline(points.subspan(next, count), false, true);
-        next += count;
-    }
+    AppendFigures(points, counts, true);
     FinishShape(true, true);
 }
 
