@@ -13,6 +13,7 @@ TEST(BatchCommandLine, DefaultsAreThoseOfTheWindow)
     EXPECT_FALSE(command.Options.DeleteOriginals);
     EXPECT_FALSE(command.Options.ChangeResolution);
     EXPECT_FALSE(command.KeepGoing);
+    EXPECT_EQ(command.Jobs, 0u);  // one per processor
 }
 
 TEST(BatchCommandLine, OptionsSetTheMatchingWindowControls)
@@ -29,6 +30,8 @@ TEST(BatchCommandLine, OptionsSetTheMatchingWindowControls)
     EXPECT_EQ(reduce.Options.ReducePercent, 80);
     EXPECT_TRUE(reduce.Options.DeleteOriginals);
     EXPECT_TRUE(reduce.KeepGoing);
+    EXPECT_EQ(ParseBatchCommandLine({"--jobs", "3", "x"}).Jobs, 3u);
+    EXPECT_EQ(ParseBatchCommandLine({"-j", "1", "x"}).Jobs, 1u);
 
     const TBatchCommand height = ParseBatchCommandLine({"--height", "120", "--", "--odd-name.bmp"});
     EXPECT_TRUE(height.Options.FixHeight);
@@ -66,6 +69,8 @@ TEST(BatchCommandLine, RefusesWhatItCannotUse)
         {"x", "--format"},
         {"--format=", "x"},
         {"--keep-going=yes", "x"},
+        {"--jobs", "0", "x"},
+        {"--jobs", "many", "x"},
     };
     for (const auto& arguments : cases)
         EXPECT_THROW(ParseBatchCommandLine(arguments), EConversionError) << testing::PrintToString(arguments);
