@@ -38,6 +38,28 @@ TEST(SafeSave, ALinkIsFollowedAndStaysALink)
     EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"link.png", "real.png"}));
 }
 
+// Written beside the source, committed through a link to another file
+// system: the bytes are copied there, and the link stays.
+TEST(SafeSave, APendingFileReachesALinkedTargetOnAnotherFileSystem)
+{
+    TTemporaryFolder folder;
+    const std::string elsewhere = "/dev/shm/zavoruvor-test-" + std::to_string(::getpid()) + ".png";
+    struct stat here {}, there {};
+    if (::stat(folder.Path().c_str(), &here) != 0 || ::stat("/dev/shm", &there) != 0 || here.st_dev == there.st_dev)
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    WriteWholeFile(elsewhere, {1, 2, 3});
+    std::filesystem::create_symlink(elsewhere, folder.File("link.png"));
+
+    TPendingFile pending(folder.Path());
+    pending.Write([](TStream& stream) { stream.WriteBuffer("\x07\x08", 2); });
+    pending.Commit(folder.File("link.png"));
+
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.File("link.png")));
+    EXPECT_EQ(ReadWholeFile(elsewhere), (TBytes{7, 8}));
+    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"link.png"});
+    std::remove(elsewhere.c_str());
+}
+
 TEST(SafeSave, AFileTheUserMayNotWriteIsRefusedAndKept)
 {
     TTemporaryFolder folder;
