@@ -12,3 +12,9 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/leak_suppressions.txt:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-test -j"$(nproc)" --output-on-failure
+
+# The batch engine's threads once more under ThreadSanitizer, in a small
+# build of the core and the engine's tests.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAVORUVOR_THREAD_SANITIZE=ON -DZAVORUVOR_GUI=OFF
+cmake --build build-tsan -j"$(nproc)" --target batch_engine_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build-tsan/tests/batch_engine_tests
