@@ -5,20 +5,23 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QSignalBlocker>
+#include <utility>
 
 #include "app/window/open_dialog_filter.h"
 
 namespace {
 
-enum TColumn { FileNameColumn, FolderColumn };
+enum TColumn { FileNameColumn, FolderColumn, StatusColumn, ColumnCount };
 
 }  // namespace
 
-TFileListView::TFileListView(QWidget* parent) : QTableWidget(0, 2, parent)
+TFileListView::TFileListView(QWidget* parent) : QTableWidget(0, ColumnCount, parent)
 {
-    setHorizontalHeaderLabels({"File name", "Folder"});
+    setHorizontalHeaderLabels({"File name", "Folder", "Status"});
     setColumnWidth(FileNameColumn, 150);
     setColumnWidth(FolderColumn, 300);
+    setColumnWidth(StatusColumn, 150);
     horizontalHeader()->setHighlightSections(false);
     verticalHeader()->hide();
     // One line of text a row, as a report list shows it.
@@ -32,6 +35,12 @@ TFileListView::TFileListView(QWidget* parent) : QTableWidget(0, 2, parent)
     setWordWrap(false);
     setAcceptDrops(true);
     setDropIndicatorShown(false);
+    connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* changed) {
+        if (changed->column() == FileNameColumn) {
+            SetStatus(changed->row(), {});
+            emit ListChanged();
+        }
+    });
 }
 
 void TFileListView::AppendFile(const QString& path)
@@ -43,9 +52,33 @@ void TFileListView::AppendFile(const QString& path)
     QString folder = QDir::toNativeSeparators(info.absolutePath());
     if (!folder.endsWith(QDir::separator()))
         folder += QDir::separator();
-    auto* folderItem = new QTableWidgetItem(folder);
-    folderItem->setFlags(folderItem->flags() & ~Qt::ItemIsEditable);
-    setItem(row, FolderColumn, folderItem);
+    for (const auto& [column, text] : {std::pair{FolderColumn, folder}, std::pair{StatusColumn, QString()}}) {
+        auto* fixed = new QTableWidgetItem(text);
+        fixed->setFlags(fixed->flags() & ~Qt::ItemIsEditable);
+        setItem(row, column, fixed);
+    }
+    emit ListChanged();
+}
+
+void TFileListView::SetStatus(int row, const QString& status, const QString& tip)
+{
+    if (QTableWidgetItem* cell = item(row, StatusColumn)) {
+        const QSignalBlocker quiet(this);
+        cell->setText(status);
+        cell->setToolTip(tip);
+    }
+}
+
+QString TFileListView::Status(int row) const
+{
+    const QTableWidgetItem* cell = item(row, StatusColumn);
+    return cell ? cell->text() : QString();
+}
+
+void TFileListView::ClearStatuses()
+{
+    for (int row = 0; row < rowCount(); ++row)
+        SetStatus(row, {});
 }
 
 QString TFileListView::SourcePath(int row) const
@@ -58,6 +91,7 @@ void TFileListView::RemoveSelectedRows()
     for (int row = rowCount() - 1; row >= 0; --row)
         if (selectionModel()->isRowSelected(row, QModelIndex()))
             removeRow(row);
+    emit ListChanged();
 }
 
 void TFileListView::dragEnterEvent(QDragEnterEvent* event)

@@ -1,6 +1,6 @@
 #pragma once
-// The file list: a "File name" and a "Folder" column, grid lines, several
-// rows selectable, file names editable in place. Files and folders dropped on
+// The file list: a "File name", a "Folder" and a "Status" column, grid
+// lines, several rows selectable, file names editable in place. Files and folders dropped on
 // it are offered for adding, and the Delete key asks to remove the selection.
 #include <QStringList>
 #include <QTableWidget>
@@ -18,9 +18,17 @@ public:
     // Removes the selected rows, the last first.
     void RemoveSelectedRows();
 
+    // What the last run did with a row: its state, and the output's name or
+    // the message as the row's tooltip. Editing a file name clears its row.
+    void SetStatus(int row, const QString& status, const QString& tip = {});
+    QString Status(int row) const;
+    void ClearStatuses();
+
 signals:
     void FilesDropped(const QStringList& paths);
     void DeletePressed();
+    // Rows were added, removed or edited.
+    void ListChanged();
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

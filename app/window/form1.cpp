@@ -169,6 +169,20 @@ void TForm1::ConnectHandlers()
     connect(ListView1, &TFileListView::FilesDropped, this,
             [this](const QStringList& paths) { AddFiles(ExpandDroppedPaths(paths)); });
     connect(ListView1, &TFileListView::DeletePressed, this, &TForm1::Button2Click);
+    ConnectRunSummaryResets();
+}
+
+// A run's summary stands until the list or an option changes.
+void TForm1::ConnectRunSummaryResets()
+{
+    connect(ListView1, &TFileListView::ListChanged, this, &TForm1::ClearRunSummary);
+    for (QComboBox* box : {ImgFormat, ComboBox2})
+        connect(box, &QComboBox::currentIndexChanged, this, &TForm1::ClearRunSummary);
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{Del, CheckBox1, CheckBox2, CheckBox3,
+                                                                           RadioButton1, RadioButton2})
+        connect(button, &QAbstractButton::toggled, this, &TForm1::ClearRunSummary);
+    for (TSpinEdit* box : {SpinEdit1, SpinEdit2})
+        connect(box, &QSpinBox::valueChanged, this, &TForm1::ClearRunSummary);
 }
 
 QStringList TForm1::ChooseFiles()
@@ -207,6 +221,7 @@ void TForm1::Button3Click()
 {
     ListView1->setRowCount(0);
     Button4->setEnabled(false);
+    ClearRunSummary();
 }
 
 void TForm1::CheckBox2Click()
@@ -263,7 +278,8 @@ void TForm1::Button4Click()
     setEnabled(false);
     QString failure;
     const int failedRow = RunBatch(failure);
-    ProgressBar1->setValue(0);
+    if (failedRow >= 0)
+        ProgressBar1->setValue(0);
     setEnabled(true);
     if (FCloseAfterRun) {
         close();
@@ -278,10 +294,16 @@ void TForm1::Button4Click()
 namespace {
 
 // Carries what the run reports over to the window's thread, where it shows
-// warnings, counts committed files on the progress bar and keeps the failure.
+// warnings, marks each row's status, counts committed files on the progress
+// bar and keeps the failure.
 class TWindowReport : public TBatchObserver {
 public:
     TWindowReport(TForm1& form, const std::vector<std::string>& sources) : FForm(form), FSources(sources) {}
+
+    void Waiting(size_t index) override
+    {
+        OnWindowThread([&] { FForm.ListView1->SetStatus(static_cast<int>(index), "Converting"); });
+    }
 
     void Converted(size_t index, const TConversionResult& result) override
     {
@@ -292,18 +314,28 @@ public:
             if (!result.DeleteFailure.empty())
                 ShowWarning(AsSentence(name + ": converted, but the original could not be deleted: " +
                                        result.DeleteFailure));
+            QString tip = QString::fromStdString(result.OutputPath);
+            for (const std::string& warning : result.Warnings)
+                tip += "\n" + QString::fromStdString(warning);
+            FForm.ListView1->SetStatus(static_cast<int>(index),
+                                       result.Warned() ? "Converted with warnings" : "Converted", tip);
             FForm.ProgressBar1->setValue(FForm.ProgressBar1->value() + 1);
         });
+        ++ConvertedFiles;
+        WithWarnings += result.Warned() ? 1 : 0;
     }
 
     void Failed(size_t index, const std::string& message) override
     {
         FailedRow = static_cast<int>(index);
         Failure = QString::fromStdString(AsSentence(message));
+        OnWindowThread([&] { FForm.ListView1->SetStatus(FailedRow, "Failed", Failure); });
     }
 
     int FailedRow = -1;
     QString Failure;
+    int ConvertedFiles = 0;
+    int WithWarnings = 0;
 
 private:
     // Waits until done: a warning box holds the run, as it always has.
@@ -323,8 +355,10 @@ int TForm1::RunBatch(QString& failure)
 {
     const int count = ListView1->rowCount();
     std::vector<std::string> sources;
-    for (int row = 0; row < count; ++row)
+    for (int row = 0; row < count; ++row) {
         sources.push_back(ListView1->SourcePath(row).toStdString());
+        ListView1->SetStatus(row, "Waiting");
+    }
     ProgressBar1->setRange(0, count);
     ProgressBar1->setValue(0);
     TBatchEngine engine({ReadOptions(), DefaultJobCount(), false});
@@ -338,8 +372,28 @@ int TForm1::RunBatch(QString& failure)
     waiting.exec();
     run.join();
     FRunningEngine = nullptr;
+    for (int row = 0; row < count; ++row)
+        if (ListView1->Status(row) == "Waiting" || ListView1->Status(row) == "Converting")
+            ListView1->SetStatus(row, "Not converted");
+    if (report.FailedRow < 0 && !FCloseAfterRun)
+        ShowRunSummary(report.ConvertedFiles, report.WithWarnings);
     failure = report.Failure;
     return report.FailedRow;
+}
+
+// Until the list or an option changes: the full bar and the count in the title.
+void TForm1::ShowRunSummary(int converted, int withWarnings)
+{
+    ProgressBar1->setValue(ProgressBar1->maximum());
+    setWindowTitle(QString("%1 - %2 converted, %3 with warnings").arg(ApplicationTitle).arg(converted).arg(withWarnings));
+}
+
+void TForm1::ClearRunSummary()
+{
+    if (FRunningEngine)
+        return;
+    ProgressBar1->setValue(0);
+    setWindowTitle(ApplicationTitle);
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

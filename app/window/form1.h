@@ -84,6 +84,9 @@ private:
     // window's thread, which keeps answering meanwhile.
     int RunBatch(QString& failure);
     void ShowFailedRow(int row);
+    void ConnectRunSummaryResets();
+    void ShowRunSummary(int converted, int withWarnings);
+    void ClearRunSummary();
 
     TBatchEngine* FRunningEngine = nullptr;
     bool FCloseAfterRun = false;

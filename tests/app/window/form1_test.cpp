@@ -113,6 +113,7 @@ TEST_F(Form1Test, StartsAsDesigned)
     EXPECT_EQ(Form.ListView1->columnWidth(0), 150);
     EXPECT_EQ(Form.ListView1->horizontalHeaderItem(1)->text(), "Folder");
     EXPECT_EQ(Form.ListView1->columnWidth(1), 300);
+    EXPECT_EQ(Form.ListView1->horizontalHeaderItem(2)->text(), "Status");
     EXPECT_TRUE(Form.ListView1->showGrid());
     EXPECT_EQ(Form.ListView1->selectionMode(), QAbstractItemView::ExtendedSelection);
 }
@@ -353,6 +354,48 @@ TEST_F(Form1Test, ClosingDuringARunStopsItAndLeavesNothingOfTheRest)
     EXPECT_TRUE(Form.Errors.isEmpty());
     EXPECT_EQ(FolderEntries(folder.Path()),
               (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp", "d.bmp", "damaged.bmp", "damaged.gif"}));
+}
+
+// Each row tells what the run did with it; a run that worked leaves the full
+// bar and its count in the title until the list or an option changes.
+TEST_F(Form1Test, RowsShowTheirStatusAndARunThatWorkedShowsItsCount)
+{
+    TTemporaryFolder folder;
+    std::vector<uint8_t> damaged = ReadWholeFile(std::string(ZV_TEST_DATA) + "/bmp/rle8.bmp");
+    damaged.resize(damaged.size() - 10);
+    WriteWholeFile(folder.File("2.bmp"), damaged);
+    WriteWholeFile(folder.File("3.bmp"), {'B', 'M', 1, 2, 3});
+    for (const char* name : {"1.bmp", "4.bmp"})
+        WriteBitmapFile(folder.File(name));
+    for (const char* name : {"1.bmp", "2.bmp", "3.bmp", "4.bmp"})
+        Form.Chosen << QString::fromStdString(folder.File(name));
+    Form.Button1Click();
+    Form.ImgFormat->setCurrentIndex(3);
+    const TWarningHandler previous = SetWarningHandler([](const std::string&) {});
+    Form.Button4Click();
+    SetWarningHandler(previous);
+
+    const QStringList statuses = {"Converted", "Converted with warnings", "Failed", "Not converted"};
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(Form.ListView1->Status(row), statuses[row]) << row;
+    EXPECT_EQ(Form.ListView1->item(0, 2)->toolTip().toStdString(), folder.File("1.png"));
+    EXPECT_EQ(Form.ListView1->item(2, 2)->toolTip(), "Stream read error.");
+    EXPECT_EQ(Form.ProgressBar1->value(), 0);
+    EXPECT_EQ(Form.windowTitle(), "Zavoruvor 3");
+
+    Form.Button3Click();
+    Form.Chosen = {QString::fromStdString(folder.File("1.bmp")), QString::fromStdString(folder.File("4.bmp"))};
+    Form.Button1Click();
+    Form.Button4Click();
+    EXPECT_EQ(Form.ProgressBar1->value(), Form.ProgressBar1->maximum());
+    EXPECT_EQ(Form.windowTitle(), "Zavoruvor 3 - 2 converted, 0 with warnings");
+    Form.ImgFormat->setCurrentIndex(0);
+    EXPECT_EQ(Form.ProgressBar1->value(), 0);
+    EXPECT_EQ(Form.windowTitle(), "Zavoruvor 3");
+    EXPECT_EQ(Form.ListView1->Status(1), "Converted");
+
+    Form.ListView1->item(1, 0)->setText("1.bmp");
+    EXPECT_EQ(Form.ListView1->Status(1), "");
 }
 
 TEST_F(Form1Test, SettingsThatCannotWorkStopTheRunBeforeAnyFile)
