@@ -174,6 +174,7 @@ private:
     void FinishShape(bool fill, bool stroke);
     void ApplyFill();
     void ApplyStroke();
+    bool DashesTooMany(double penWidth) const;
     bool SetBrushSource(const TMetafileBrush& brush);
     void AppendArc(const TRectF& box, TPointF start, TPointF end, bool fromPosition);
     void ContinueFromPosition();

@@ -13,6 +13,9 @@ namespace {
 
 // Wider pens would cover any picture anyway.
 constexpr double MaxPenPixels = 4096;
+// Pen widths across a dashed path's extent before it is drawn as a plain
+// line: dashes are at least one pen width long.
+constexpr double MaxDashesAlongALine = 1 << 20;
 
 std::shared_ptr<cairo_surface_t> HatchTile(uint32_t hatch, TColorRef color, bool opaque, TColorRef background)
 {
@@ -96,7 +99,7 @@ void TMetafileDevice::ApplyStroke()
     static constexpr std::array<std::array<double, 6>, 5> Dashes = {{
         {}, {18, 6}, {3, 3}, {9, 6, 3, 6}, {9, 3, 3, 3, 3, 3}}};
     static constexpr std::array<int, 5> DashCounts = {0, 2, 2, 4, 6};
-    if (dashStyle < Dashes.size() && DashCounts[dashStyle] > 0) {
+    if (dashStyle < Dashes.size() && DashCounts[dashStyle] > 0 && !DashesTooMany(width)) {
         std::array<double, 6> dashes = Dashes[dashStyle];
         for (double& d : dashes)
             d *= width;
@@ -109,6 +112,15 @@ void TMetafileDevice::ApplyStroke()
     cairo_set_line_cap(FContext, pen.Cap);
     cairo_set_line_join(FContext, pen.Join);
     cairo_stroke_preserve(FContext);
+}
+
+// A path reaching far beyond any picture would be cut into more dashes than
+// the drawing library can make in reasonable time; such a line is drawn whole.
+bool TMetafileDevice::DashesTooMany(double penWidth) const
+{
+    double x1, y1, x2, y2;
+    cairo_path_extents(FContext, &x1, &y1, &x2, &y2);
+    return (x2 - x1) + (y2 - y1) > MaxDashesAlongALine * penWidth;
 }
 
 // Drawing from the current position inside a path continues its figure.
