@@ -24,11 +24,17 @@ inline cairo_matrix_t Identity()
     return matrix;
 }
 
-// Setting a matrix cairo cannot invert would stop all further drawing.
+// Setting a matrix cairo cannot invert would stop all further drawing, and
+// one that blows a unit up to millions of pixels makes curves of millions of
+// segments: neither can show anything of a picture.
 inline bool Usable(const cairo_matrix_t& matrix)
 {
-    for (double v : {matrix.xx, matrix.yx, matrix.xy, matrix.yy, matrix.x0, matrix.y0})
+    constexpr double LargestScale = 1 << 20;
+    for (double v : {matrix.x0, matrix.y0})
         if (!std::isfinite(v))
+            return false;
+    for (double v : {matrix.xx, matrix.yx, matrix.xy, matrix.yy})
+        if (!std::isfinite(v) || std::abs(v) > LargestScale)
             return false;
     cairo_matrix_t inverse = matrix;
     return cairo_matrix_invert(&inverse) == CAIRO_STATUS_SUCCESS;
