@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "app/output_naming.h"
+#include "app/output_verification.h"
 #include "app/output_writers.h"
 #include "app/picture_loading.h"
 #include "app/run_output_names.h"
@@ -23,17 +24,16 @@
 
 namespace {
 
+constexpr const char* SOutputNotProven =
+    "The output \"%s\" was written, but %s, so the original is kept";
+
 // The picture at its own size on a white 24-bit bitmap, so transparent areas
 // come out white. The reduction starts from this bitmap too, so that a
 // picture looks the same reduced as at its own size.
 void CopyAtOwnSize(TPicture& picture, TBitmap& output)
 {
-    if (picture.Graphic()->GiveOpaquePixels(output))
-        return;
-    output.SetPixelFormat(pf24bit);
-    output.SetWidth(picture.Width());
-    output.SetHeight(picture.Height());
-    output.Canvas().Draw(0, 0, *picture.Graphic());
+    if (!picture.Graphic()->GiveOpaquePixels(output))
+        DrawOnWhite(*picture.Graphic(), output);
 }
 
 // Whether two paths name the same file, as the file system sees it.
@@ -100,6 +100,13 @@ TPreparedConversion PrepareConversion(const std::string& sourcePath, const TConv
         prepared.Warnings = warnings.Texts();
         prepared.Output = std::make_unique<TPendingFile>(OutputFolder(sourcePath));
         WriteOutput(*output, options.Format, *prepared.Output);
+        // Only an original that is to be deleted needs its output proven.
+        if (options.DeleteOriginals && prepared.Warnings.empty()) {
+            const TWrittenPicture written{output->Width(), output->Height(),
+                                          WrittenPixelsChecksum(*output, options.Format)};
+            output.reset();
+            prepared.ReadBackFailure = CheckWrittenOutput(prepared.Output->ReadBack(), options.Format, written);
+        }
     } catch (...) {
         prepared.Failure = std::current_exception();
         prepared.Output.reset();
@@ -124,6 +131,8 @@ TConversionResult CommitConversion(TPreparedConversion& prepared, const TConvers
     if (runNames)
         runNames->RecordOutput(result.OutputPath);
 
+    if (options.DeleteOriginals && prepared.ReadBackFailure && !outputIsSource)
+        throw EConversionError(FormatMessage(SOutputNotProven, {result.OutputPath, *prepared.ReadBackFailure}));
     if (options.DeleteOriginals)
         DeleteSource(prepared.SourcePath, outputIsSource, result);
     return result;

@@ -3,6 +3,7 @@
 // source when asked. Shared by the window and the command line.
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ struct TPreparedConversion {
     std::vector<std::string> Warnings;
     std::exception_ptr Failure;  // raised by the commit, in the file's turn
     std::unique_ptr<TPendingFile> Output;
+    // Why the output, read back, is not proof enough to delete the original.
+    std::optional<std::string> ReadBackFailure;
 };
 
 // The part of a conversion that may run on any thread, several files at

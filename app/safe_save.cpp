@@ -175,6 +175,14 @@ void TPendingFile::Write(const std::function<void(TStream&)>& write)
     }
 }
 
+std::vector<uint8_t> TPendingFile::ReadBack() const
+{
+    TMemoryStream bytes;
+    if (FState->Handle >= 0 && FState->WriteError == 0)
+        FState->CopyTo(bytes);
+    return bytes.TakeData();
+}
+
 void TPendingFile::Commit(const std::string& path)
 {
     const std::string target = FollowLinks(path);

@@ -1,8 +1,10 @@
 #pragma once
 // Writing an output file so that a failure never costs the user a file.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TStream;
 
@@ -20,6 +22,9 @@ public:
 
     // Writes the file's bytes; exceptions other than write errors pass.
     void Write(const std::function<void(TStream&)>& write);
+
+    // The bytes written so far; nothing when the file could not be made.
+    std::vector<uint8_t> ReadBack() const;
 
     // Puts the complete file at Path. A symbolic link at Path is followed:
     // the file it points to is replaced and the link stays. An existing file

@@ -1,0 +1,90 @@
+#include "app/output_verification.h"
+
+#include <zlib.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
+#include "platform/exceptions.h"
+#include "platform/streams.h"
+#include "platform/warning.h"
+#include "readers/png_graphic.h"
+#include "writers/gif_image.h"
+#include "writers/jpeg_image.h"
+
+namespace {
+
+using TReaderFactory = std::unique_ptr<TGraphic> (*)();
+
+template <class TReader>
+std::unique_ptr<TGraphic> Make()
+{
+    return std::make_unique<TReader>();
+}
+
+// By target format: the reader that reads the output back.
+constexpr std::array<TReaderFactory, TargetFormats.size()> Readers = {Make<TBitmap>, Make<TGIFImage>,
+                                                                      Make<TJPEGImage>, Make<TPNGGraphic>};
+
+}  // namespace
+
+void DrawOnWhite(const TGraphic& graphic, TBitmap& output)
+{
+    // The bitmap's new pixels are white.
+    output.SetPixelFormat(pf24bit);
+    output.SetSize(graphic.Width(), graphic.Height());
+    output.Canvas().Draw(0, 0, graphic);
+}
+
+uint32_t PixelChecksum(const TBitmap& bitmap)
+{
+    uLong checksum = crc32_z(0, nullptr, 0);
+    const size_t rowBytes = static_cast<size_t>(bitmap.Width()) * 3;
+    for (int y = 0; y < bitmap.Height(); ++y)
+        checksum = crc32_z(checksum, bitmap.ScanLine(y), rowBytes);
+    return static_cast<uint32_t>(checksum);
+}
+
+std::optional<uint32_t> WrittenPixelsChecksum(TBitmap& bitmap, TTargetFormat format)
+{
+    switch (format) {
+    case TTargetFormat::Jpeg: return std::nullopt;
+    case TTargetFormat::Gif: {
+        // The colour reduction gives the same result every time.
+        TGIFImage reduced;
+        reduced.Assign(bitmap);
+        TBitmap shown;
+        DrawOnWhite(reduced, shown);
+        return PixelChecksum(shown);
+    }
+    default: return PixelChecksum(bitmap);
+    }
+}
+
+std::optional<std::string> CheckWrittenOutput(std::span<const uint8_t> output, TTargetFormat format,
+                                              const TWrittenPicture& written)
+{
+    const std::unique_ptr<TGraphic> picture = Readers[static_cast<size_t>(format)]();
+    TWarningLog warnings(TWarningLog::HoldBack);
+    try {
+        TMemoryStream stream(std::vector<uint8_t>(output.begin(), output.end()));
+        picture->LoadFromStream(stream);
+    } catch (const Exception& error) {
+        return "it cannot be read: " + error.Message();
+    }
+    if (!warnings.Texts().empty())
+        return "it reads with a warning: " + warnings.Texts().front();
+    if (picture->Width() != written.Width || picture->Height() != written.Height)
+        return "it reads as " + std::to_string(picture->Width()) + " x " + std::to_string(picture->Height()) +
+               " pixels, not " + std::to_string(written.Width) + " x " + std::to_string(written.Height);
+    if (!written.PixelChecksum)
+        return std::nullopt;
+    TBitmap pixels;
+    DrawOnWhite(*picture, pixels);
+    if (PixelChecksum(pixels) != *written.PixelChecksum)
+        return std::string("its pixels differ from those written");
+    return std::nullopt;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Proof that a written output holds the picture before its original is
+// deleted: the output is read back with our own readers and must have the
+// size written and decode without a warning; lossless formats (BMP, GIF,
+// PNG) must also give back the very pixels written.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "app/conversion_options.h"
+
+class TBitmap;
+class TGraphic;
+
+struct TWrittenPicture {
+    int Width = 0;
+    int Height = 0;
+    std::optional<uint32_t> PixelChecksum;  // for lossless formats
+};
+
+// Draws the picture at its own size onto a white 24-bit bitmap.
+void DrawOnWhite(const TGraphic& graphic, TBitmap& output);
+
+// A checksum of a 24-bit bitmap's pixels.
+uint32_t PixelChecksum(const TBitmap& bitmap);
+
+// The checksum of the pixels a lossless format writes for Bitmap (for GIF
+// files, after the colour reduction), nothing for JPEG.
+std::optional<uint32_t> WrittenPixelsChecksum(TBitmap& bitmap, TTargetFormat format);
+
+// Why the output's bytes do not read back as Written, or nothing.
+std::optional<std::string> CheckWrittenOutput(std::span<const uint8_t> output, TTargetFormat format,
+                                              const TWrittenPicture& written);
