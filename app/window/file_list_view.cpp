@@ -130,9 +130,9 @@ QStringList ExpandDroppedPaths(const QStringList& paths)
     QStringList files;
     for (const QString& path : paths) {
         const QFileInfo info(path);
-        if (info.isFile()) {
-            files << info.absoluteFilePath();
-        } else if (info.isDir()) {
+        if (!info.isDir()) {
+            files << path;
+        } else {
             const QFileInfoList entries = QDir(path).entryInfoList(QDir::Files, QDir::Name);
             for (const QFileInfo& entry : entries)
                 if (IsOfferedPictureFile(entry.fileName()))

@@ -37,6 +37,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-// The files a drop stands for: files as they are, and for each folder the
-// files inside it that the "Add" dialog would offer, sorted by name.
+// The files a drop or the "Add" dialog stands for: files as they are, and for
+// each folder the files inside it that the "Add" dialog would offer, sorted
+// by name.
 QStringList ExpandDroppedPaths(const QStringList& paths);

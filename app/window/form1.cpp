@@ -187,7 +187,7 @@ void TForm1::ConnectRunSummaryResets()
 
 QStringList TForm1::ChooseFiles()
 {
-    return OpenDialog1->exec() == QDialog::Accepted ? OpenDialog1->selectedFiles() : QStringList();
+    return OpenDialog1->exec() == QDialog::Accepted ? OpenDialog1->ChosenPaths() : QStringList();
 }
 
 void TForm1::ShowError(const QString& message)
@@ -206,7 +206,7 @@ void TForm1::AddFiles(const QStringList& paths)
 
 void TForm1::Button1Click()
 {
-    AddFiles(ChooseFiles());
+    AddFiles(ExpandDroppedPaths(ChooseFiles()));
 }
 
 void TForm1::Button2Click()

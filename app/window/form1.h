@@ -67,7 +67,8 @@ public:
     TOpenPictureDialog* OpenDialog1;
 
 protected:
-    // The files the user chose in the dialog; empty when cancelled.
+    // The files, or the folder, the user chose in the dialog; empty when
+    // cancelled.
     virtual QStringList ChooseFiles();
     // The error box of a failed run.
     virtual void ShowError(const QString& message);

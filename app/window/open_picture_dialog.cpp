@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 
 #include "app/window/open_dialog_filter.h"
 #include "app/window/picture_preview.h"
@@ -27,9 +28,29 @@ TOpenPictureDialog::TOpenPictureDialog(QWidget* parent) : QFileDialog(parent), F
     FPreview->setAlignment(Qt::AlignCenter);
     FPreview->setFrameShape(QFrame::StyledPanel);
     FPreview->setWordWrap(true);
-    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
-        grid->addWidget(FPreview, 1, grid->columnCount(), grid->rowCount() - 1, 1);
+    auto* wholeFolder = new QPushButton("Add whole folder");
+    wholeFolder->setToolTip("Adds every picture file in the folder shown and in its subfolders");
+    if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+        const int column = grid->columnCount();
+        grid->addWidget(FPreview, 1, column, grid->rowCount() - 2, 1);
+        grid->addWidget(wholeFolder, grid->rowCount() - 1, column);
+    }
     connect(this, &QFileDialog::currentChanged, this, &TOpenPictureDialog::ShowPreview);
+    connect(wholeFolder, &QPushButton::clicked, this, [this] {
+        FChosenFolder = directory().absolutePath();
+        done(QDialog::Accepted);
+    });
+}
+
+QStringList TOpenPictureDialog::ChosenPaths() const
+{
+    return FChosenFolder.isEmpty() ? selectedFiles() : QStringList{FChosenFolder};
+}
+
+void TOpenPictureDialog::showEvent(QShowEvent* event)
+{
+    FChosenFolder.clear();
+    QFileDialog::showEvent(event);
 }
 
 void TOpenPictureDialog::ShowPreview(const QString& path)

@@ -12,6 +12,7 @@
 
 #include "app/window/file_list_view.h"
 #include "app/window/form1.h"
+#include "app/window/open_picture_dialog.h"
 #include "app/window/spin_edit.h"
 #include "platform/bitmap.h"
 #include "platform/warning.h"
@@ -430,6 +431,31 @@ TEST_F(Form1Test, PortableMapsConvertToBitmapsWithTheSamePixels)
         EXPECT_EQ(BitmapFileAsRGB(folder.File(name.substr(0, name.rfind('.')) + ".bmp")),
                   ReadWholeFile(ExpectedRGBFileOf(fixture)));
     }
+}
+
+// "Add whole folder" closes the dialog with the folder it shows; "Add" then
+// adds the picture files inside it.
+TEST_F(Form1Test, TheAddDialogCanTakeAWholeFolder)
+{
+    TTemporaryFolder folder;
+    for (const char* name : {"b.PNG", "a.bmp", "notes.txt"})
+        WriteWholeFile(folder.File(name), {});
+    TOpenPictureDialog dialog(nullptr);
+    dialog.setDirectory(QString::fromStdString(folder.Path()));
+    QPushButton* wholeFolder = nullptr;
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == "Add whole folder")
+            wholeFolder = button;
+    ASSERT_NE(wholeFolder, nullptr);
+    wholeFolder->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(dialog.ChosenPaths().size(), 1);
+
+    Form.Chosen = dialog.ChosenPaths();
+    Form.Button1Click();
+    ASSERT_EQ(Form.ListView1->rowCount(), 2);
+    EXPECT_EQ(Form.ListView1->SourcePath(0).toStdString(), folder.File("a.bmp"));
+    EXPECT_EQ(Form.ListView1->SourcePath(1).toStdString(), folder.File("b.PNG"));
 }
 
 TEST_F(Form1Test, DroppedFoldersAddTheirPictureFiles)
