@@ -47,7 +47,8 @@ public:
 
     virtual void LoadFromStream(TStream& stream) = 0;
     virtual void SaveToStream(TStream& stream) = 0;
-    void LoadFromFile(const std::string& fileName);
+    // Readers that take companion files from beside the file override it.
+    virtual void LoadFromFile(const std::string& fileName);
     void SaveToFile(const std::string& fileName);
 
     // Makes this picture a copy of Source; raises "Cannot assign a %s to a %s"
