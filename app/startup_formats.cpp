@@ -6,6 +6,8 @@
 #include "platform/bitmap.h"
 #include "platform/icon.h"
 #include "platform/metafile.h"
+#include "readers/autodesk_graphic.h"
+#include "readers/cut_graphic.h"
 #include "readers/eps_graphic.h"
 #include "readers/pcd_graphic.h"
 #include "readers/pcx_graphic.h"
@@ -13,6 +15,7 @@
 #include "readers/psd_graphic.h"
 #include "readers/psp_graphic.h"
 #include "readers/ppm_graphic.h"
+#include "readers/rla_graphic.h"
 #include "readers/sgi_graphic.h"
 #include "readers/targa_graphic.h"
 #include "writers/jpeg_image.h"
@@ -28,7 +31,6 @@ struct TRegistration {
 };
 
 // In this order: the order of the classes is the order of content detection.
-// The readers still to come take their places between these rows.
 constexpr std::array StartupRegistrations = {
     TRegistration{"bmp", "Windows bitmaps", "", 8, &TBitmap::StaticClass},
     TRegistration{"ico", "Windows icons", "", 8, &TIcon::StaticClass},
@@ -52,6 +54,8 @@ constexpr std::array StartupRegistrations = {
     TRegistration{"pcx", "ZSoft Paintbrush images", "", 8, &TPCXGraphic::StaticClass},
     TRegistration{"pcc", "", "", 8, &TPCXGraphic::StaticClass},
     TRegistration{"scr", "", "Word 5.x screen capture images", 8, &TPCXGraphic::StaticClass},
+    TRegistration{"rpf", "Alias/Wavefront images", "", 8, &TRLAGraphic::StaticClass},
+    TRegistration{"rla", "", "", 8, &TRLAGraphic::StaticClass},
     TRegistration{"sgi", "SGI images", "SGI true color images", 8, &TSGIGraphic::StaticClass},
     TRegistration{"rgba", "", "SGI true color images with alpha", 8, &TSGIGraphic::StaticClass},
     TRegistration{"rgb", "", "SGI true color images", 8, &TSGIGraphic::StaticClass},
@@ -61,15 +65,20 @@ constexpr std::array StartupRegistrations = {
     TRegistration{"ppm", "Portable map images", "Portable pixel map images", 8, &TPPMGraphic::StaticClass},
     TRegistration{"pgm", "", "Portable gray map images", 8, &TPPMGraphic::StaticClass},
     TRegistration{"pbm", "", "Portable bitmap images", 8, &TPPMGraphic::StaticClass},
+    TRegistration{"cel", "Autodesk images", "", 8, &TAutodeskGraphic::StaticClass},
+    TRegistration{"pic", "Autodesk images", "", 8, &TAutodeskGraphic::StaticClass},
     TRegistration{"pcd", "Kodak Photo-CD images", "", 8, &TPCDGraphic::StaticClass},
+    TRegistration{"cut", "Dr. Halo images", "", 8, &TCUTGraphic::StaticClass},
     TRegistration{"psp", "Paintshop Pro images", "", 24, &TPSPGraphic::StaticClass},
     TRegistration{"png", "Portable network graphic images", "", 8, &TPNGGraphic::StaticClass},
 };
 
 // Classes withdrawn with all their extensions at shutdown, in this order.
 constexpr std::array ShutdownWithdrawals = {
-    &TPSPGraphic::StaticClass, &TPSDGraphic::StaticClass, &TTargaGraphic::StaticClass, &TTIFFGraphic::StaticClass,
-    &TSGIGraphic::StaticClass, &TPCXGraphic::StaticClass, &TPCDGraphic::StaticClass,   &TPPMGraphic::StaticClass,
+    &TPSPGraphic::StaticClass,      &TPSDGraphic::StaticClass, &TTargaGraphic::StaticClass,
+    &TTIFFGraphic::StaticClass,     &TSGIGraphic::StaticClass, &TPCXGraphic::StaticClass,
+    &TAutodeskGraphic::StaticClass, &TPCDGraphic::StaticClass, &TPPMGraphic::StaticClass,
+    &TCUTGraphic::StaticClass,      &TRLAGraphic::StaticClass,
 };
 
 }  // namespace

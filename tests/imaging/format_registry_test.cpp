@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "imaging/format_registry.h"
 #include "imaging/reader_base.h"
 #include "platform/exceptions.h"
@@ -140,12 +143,27 @@ TEST(StartupFormats, FallbackClassesFollowTheMostRecentRegistration)
         {"BMP", "TBitmap"}, {"rle", "TBitmap"}, {"DIB", "TBitmap"}, {"ico", "TIcon"},
         {"wmf", "TMetafile"}, {"emf", "TMetafile"}, {"Ppm", "TPPMGraphic"}, {"pbm", "TPPMGraphic"},
         {"jpg", "TJPEGImage"}, {"JFIF", "TJPEGImage"}, {"png", "TPNGObject"}, {"Gif", "TGIFImage"},
+        {"CEL", "TAutodeskGraphic"}, {"pic", "TAutodeskGraphic"}, {"cut", "TCUTGraphic"},
+        {"rla", "TRLAGraphic"}, {"RPF", "TRLAGraphic"},
     };
     for (const auto& [extension, className] : cases) {
         const TGraphicClass found = TPicture::ClassForExtension(extension);
         ASSERT_NE(found, nullptr) << extension;
         EXPECT_STREQ(found->Name, className) << extension;
     }
+}
+
+// Content detection asks the readers in the order of their first
+// registration.
+TEST(StartupFormats, ClassesInDetectionOrder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : GlobalFormatList->Classes())
+        names.push_back(entry->ReaderClass->Name);
+    EXPECT_EQ(names, (std::vector<std::string>{"TBitmap", "TIcon", "TMetafile", "TJPEGImage", "TTargaGraphic",
+                                               "TTIFFGraphic", "TEPSGraphic", "TPCXGraphic", "TRLAGraphic",
+                                               "TSGIGraphic", "TPSDGraphic", "TPPMGraphic", "TAutodeskGraphic",
+                                               "TPCDGraphic", "TCUTGraphic", "TPSPGraphic", "TPNGGraphic"}));
 }
 
 }  // namespace
