@@ -65,6 +65,11 @@ bool TCUTGraphic::ReadHeader(TStream& stream, uint32_t imageIndex)
 
 void TCUTGraphic::LoadFromFile(const std::string& fileName)
 {
+    // Only for this load: a later one from a stream has no folder to look in.
+    struct TForgetPaletteFile {
+        std::string& Name;
+        ~TForgetPaletteFile() { Name.clear(); }
+    } forget{FPaletteFileName};
     FPaletteFileName = std::filesystem::path(fileName).replace_extension(".pal").string();
     DOzeriduZoDezazov::LoadFromFile(fileName);
 }
@@ -104,7 +109,8 @@ void TCUTGraphic::LoadFromStream(TStream& stream)
     // No header makes the reader allocate more than the file could fill with
     // its rows packed as densely as the format packs.
     const uint64_t runsPerRow = (uint64_t(Props.PixelWidth) + MostPixelsPerRun - 1) / MostPixelsPerRun;
-    CheckImageFits(static_cast<uint64_t>(stream.Remaining()), uint64_t(Props.PixelHeight) * (RowFrameBytes + 2 * runsPerRow),
+    const uint64_t leastRowBytes = RowFrameBytes + 2 * runsPerRow;
+    CheckImageFits(static_cast<uint64_t>(stream.Remaining()), uint64_t(Props.PixelHeight) * leastRowBytes,
                    Props.PixelWidth, Props.PixelHeight, FormatName);
     // Without a palette file the indices are levels of one 8-bit gray.
     ColorMgr().SetTargetSampleBits(8);
