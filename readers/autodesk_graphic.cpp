@@ -36,15 +36,17 @@ TAutodeskHeader ParseHeader(const uint8_t* bytes, size_t size)
             fields.Read8(10).value_or(0), fields.Read8(11).value_or(0)};
 }
 
+bool IsReadable(const TAutodeskHeader& header)
+{
+    return header.Magic == Magic && header.BitsPerPixel == 8 && header.Compression == 0;
+}
+
 }  // namespace
 
 bool TAutodeskGraphic::ProbeStream(TStream& stream)
 {
     uint8_t bytes[HeaderSize] = {};
-    if (!PeekBytes(stream, HeaderSize, bytes, sizeof bytes))
-        return false;
-    const TAutodeskHeader header = ParseHeader(bytes, sizeof bytes);
-    return header.Magic == Magic && header.BitsPerPixel == 8 && header.Compression == 0;
+    return PeekBytes(stream, HeaderSize, bytes, sizeof bytes) && IsReadable(ParseHeader(bytes, sizeof bytes));
 }
 
 bool TAutodeskGraphic::ReadHeader(TStream& stream, uint32_t imageIndex)
@@ -53,7 +55,9 @@ bool TAutodeskGraphic::ReadHeader(TStream& stream, uint32_t imageIndex)
     std::array<uint8_t, HeaderSize> bytes{};
     stream.ReadBuffer(bytes.data(), bytes.size());
     const TAutodeskHeader header = ParseHeader(bytes.data(), bytes.size());
-    if (header.Magic != Magic)
+    // Only uncompressed 8-bit images are read, also when the extension
+    // brought a file here that the content test turned down.
+    if (!IsReadable(header))
         return false;
     Props.PixelWidth = header.Width;
     Props.PixelHeight = header.Height;

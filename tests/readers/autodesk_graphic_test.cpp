@@ -78,6 +78,9 @@ TEST(AutodeskGraphic, BadFilesEndInClearMessages)
     const std::string invalid = "Cannot load image. Invalid or unexpected Autodesk image format.";
     const std::pair<TBytes, std::string> cases[] = {
         {Header({.Magic = 0x9118}) + Palette() + TBytes{0}, invalid},
+        // Loaded by extension after the content test turned them down.
+        {Header({.BitsPerPixel = 4}) + Palette() + TBytes{0}, invalid},
+        {Header({.Compression = 1}) + Palette() + TBytes{0}, invalid},
         // Nothing to convert: the output would be an empty file.
         {Header({.Width = 0}) + Palette(), invalid},
         {Header({}) + TBytes(100, 0), "Stream read error"},
