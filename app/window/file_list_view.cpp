@@ -8,7 +8,7 @@
 #include <QSignalBlocker>
 #include <utility>
 
-#include "app/window/open_dialog_filter.h"
+#include "app/picture_files.h"
 
 namespace {
 
@@ -133,10 +133,8 @@ QStringList ExpandDroppedPaths(const QStringList& paths)
         if (!info.isDir()) {
             files << path;
         } else {
-            const QFileInfoList entries = QDir(path).entryInfoList(QDir::Files, QDir::Name);
-            for (const QFileInfo& entry : entries)
-                if (IsOfferedPictureFile(entry.fileName()))
-                    files << entry.absoluteFilePath();
+            for (const std::string& file : PictureFilesInFolder(info.absoluteFilePath().toStdString(), true))
+                files << QString::fromStdString(file);
         }
     }
     return files;

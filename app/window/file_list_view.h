@@ -38,6 +38,5 @@ protected:
 };
 
 // The files a drop or the "Add" dialog stands for: files as they are, and for
-// each folder the files inside it that the "Add" dialog would offer, sorted
-// by name.
+// each folder the picture files inside it and its subfolders, in name order.
 QStringList ExpandDroppedPaths(const QStringList& paths);

@@ -59,12 +59,3 @@ QStringList OpenDialogNameFilters()
     }
     return filters;
 }
-
-bool IsOfferedPictureFile(const QString& fileName)
-{
-    static const QStringList patterns = SplitPatterns(OpenDialogFilters[0].Patterns);
-    for (const QString& pattern : patterns)
-        if (fileName.endsWith(pattern.mid(1), Qt::CaseInsensitive))
-            return true;
-    return false;
-}

@@ -15,6 +15,3 @@ extern const std::array<TDialogFilter, 18> OpenDialogFilters;
 QString OpenDialogFilterString();
 // The same filters in the form the Qt file dialog takes.
 QStringList OpenDialogNameFilters();
-// Whether the file name matches the patterns of the first filter (every
-// format the program offers to add).
-bool IsOfferedPictureFile(const QString& fileName);

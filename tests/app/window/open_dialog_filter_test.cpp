@@ -19,14 +19,6 @@ TEST(OpenDialogFilter, ListsEveryTypeInOrder)
     EXPECT_EQ(nameFilters[15], "Windows icons (*.ico)");
 }
 
-TEST(OpenDialogFilter, RecognisesOfferedFilesInAnyLetterCase)
-{
-    EXPECT_TRUE(IsOfferedPictureFile("a.TIFF"));
-    EXPECT_TRUE(IsOfferedPictureFile("scan.fax"));
-    EXPECT_FALSE(IsOfferedPictureFile("notes.txt"));
-    EXPECT_FALSE(IsOfferedPictureFile("tiff"));
-}
-
 TEST(UserMessage, EndsWithAFullStopOnlyAfterCharactersSortingAfterIt)
 {
     const std::pair<const char*, const char*> cases[] = {
