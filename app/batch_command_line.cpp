@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <filesystem>
 #include <optional>
 
 namespace {
@@ -70,6 +71,7 @@ TBatchCommand ParseBatchCommandLine(const std::vector<std::string>& arguments)
     TBatchCommand command;
     bool resizeGiven = false;
     bool optionsEnded = false;
+    std::string outputDir;
     for (size_t i = 0; i < arguments.size(); ++i) {
         if (optionsEnded || arguments[i].empty() || arguments[i][0] != '-' || arguments[i] == "-") {
             command.Files.push_back(arguments[i]);
@@ -111,6 +113,14 @@ TBatchCommand ParseBatchCommandLine(const std::vector<std::string>& arguments)
             command.Options.Overwrite = false;
         } else if (argument == "--delete-originals") {
             command.Options.DeleteOriginals = true;
+        } else if (argument == "--recursive" || argument == "-r") {
+            command.Recursive = true;
+        } else if (argument == "--output-dir") {
+            outputDir = value();
+            if (outputDir.empty() || (std::filesystem::exists(outputDir) && !std::filesystem::is_directory(outputDir)))
+                Refuse("--output-dir needs a folder, not \"" + outputDir + "\"");
+        } else if (argument == "--dry-run") {
+            command.DryRun = true;
         } else if (argument == "--keep-going") {
             command.KeepGoing = true;
         } else if (argument == "--jobs" || argument == "-j") {
@@ -123,6 +133,8 @@ TBatchCommand ParseBatchCommandLine(const std::vector<std::string>& arguments)
     }
     if (!command.ShowHelp && command.Files.empty())
         Refuse("No files given");
+    if (!outputDir.empty())
+        command.Options.OutputFolders = MirrorBelowCommonParent(outputDir, command.Files);
     return command;
 }
 
@@ -132,9 +144,10 @@ std::string BatchUsage()
     for (size_t i = 0; i < PresetItems.size(); ++i)
         presets += "    " + std::to_string(i) + (i < 10 ? "   " : "  ") + PresetItems[i] + " (height " +
                    std::to_string(TargetHeights[i]) + ")\n";
-    return "Usage: zavoruvor-batch [OPTION]... FILE...\n"
+    return "Usage: zavoruvor-batch [OPTION]... FILE|FOLDER...\n"
            "Converts each FILE, in order, into the target format and writes the result\n"
-           "next to it under the same base name: photo.tif becomes photo.jpg.\n"
+           "next to it under the same base name: photo.tif becomes photo.jpg. A FOLDER\n"
+           "stands for the files in it whose extension the program reads, in name order.\n"
            "\n"
            "  --format bmp|gif|jpg|png  target format (default jpg; jpeg and upper case too)\n"
            "  --preset INDEX            reduce to a preset height, keeping the aspect ratio:\n" +
@@ -146,6 +159,20 @@ std::string BatchUsage()
            "  --no-overwrite            keep existing files: write \"name (2).ext\" and so on\n"
            "                            up to (100) instead (default: overwrite)\n"
            "  --delete-originals        delete each source file after its output is saved\n"
+           "  --recursive, -r           folders: also the files in their subfolders; each\n"
+           "                            subfolder comes after the files of its folder\n"
+           "  --output-dir DIR          write the outputs under DIR instead of beside their\n"
+           "                            sources, mirroring the folders below the common\n"
+           "                            parent folder of the FILEs and FOLDERs (a FOLDER\n"
+           "                            keeps its name); missing folders are made\n"
+           "  --dry-run                 decode, write and delete nothing; print per file\n"
+           "                            \"SOURCE -> OUTPUT\", then \"(W x H)\" when a reduction\n"
+           "                            is set (or \"(size known after decoding)\" where the\n"
+           "                            header does not tell) and \"[original deleted]\"\n"
+           "                            when --delete-originals would delete it (unless the\n"
+           "                            file turns out damaged). The names are those of a\n"
+           "                            real run in which every file converts; a file that\n"
+           "                            fails to decode leaves its name to later files.\n"
            "  --keep-going              after a failure, convert the remaining files and end\n"
            "                            with a summary (default: stop at the first failure)\n"
            "  --jobs N, -j N            convert N files at once (default: one per processor);\n"

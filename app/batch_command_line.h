@@ -7,7 +7,9 @@
 
 struct TBatchCommand {
     TConversionOptions Options;
-    std::vector<std::string> Files;
+    std::vector<std::string> Files;  // files and folders, as given
+    bool Recursive = false;           // folders: their subfolders too
+    bool DryRun = false;
     bool KeepGoing = false;
     unsigned Jobs = 0;  // files converted at once; 0: one per processor
     bool ShowHelp = false;

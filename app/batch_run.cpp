@@ -2,16 +2,17 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <iomanip>
 #include <ostream>
 
 #include "app/batch_command_line.h"
+#include "app/batch_dry_run.h"
 #include "app/batch_engine.h"
+#include "app/picture_files.h"
 #include "app/user_message.h"
 
 namespace {
-
-constexpr const char* ProgramName = "zavoruvor-batch: ";
 
 // What the run prints: a line per file in list order, warnings and failures
 // with their file, and on a terminal one line, rewritten in place, that
@@ -43,14 +44,14 @@ public:
             FOut << (FDeleteOriginals ? " (converted with warnings; the original is kept)" : " (converted with warnings)");
         FOut << std::endl;
         if (!result.DeleteFailure.empty())
-            FErr << ProgramName << file << ": converted, but the original could not be deleted: "
+            FErr << BatchProgramPrefix << file << ": converted, but the original could not be deleted: "
                  << AsSentence(result.DeleteFailure) << std::endl;
     }
 
     void Failed(size_t index, const std::string& message) override
     {
         ClearProgress();
-        FErr << ProgramName << FFiles[index] << ": " << AsSentence(message) << std::endl;
+        FErr << BatchProgramPrefix << FFiles[index] << ": " << AsSentence(message) << std::endl;
     }
 
     void ClearProgress()
@@ -73,7 +74,7 @@ private:
 // or were left, and how long it took.
 void ReportSummary(const TBatchSummary& summary, double seconds, std::ostream& err)
 {
-    err << ProgramName << summary.Converted << " of " << summary.Listed << " files converted";
+    err << BatchProgramPrefix << summary.Converted << " of " << summary.Listed << " files converted";
     if (summary.WithWarnings > 0)
         err << " (" << summary.WithWarnings << " with warnings)";
     if (summary.Failed > 0)
@@ -81,6 +82,25 @@ void ReportSummary(const TBatchSummary& summary, double seconds, std::ostream& e
     if (summary.NotConverted() > 0)
         err << ", " << summary.NotConverted() << " not converted after the failure";
     err << ", in " << std::fixed << std::setprecision(1) << seconds << " s." << std::endl;
+}
+
+// The files the arguments stand for: a folder for its picture files, which
+// Err notes when there are none.
+std::vector<std::string> ExpandFolders(const TBatchCommand& command, std::ostream& err)
+{
+    std::vector<std::string> files;
+    for (const std::string& argument : command.Files) {
+        if (!std::filesystem::is_directory(argument)) {
+            files.push_back(argument);
+            continue;
+        }
+        const std::vector<std::string> inside = PictureFilesInFolder(argument, command.Recursive);
+        if (inside.empty())
+            err << BatchProgramPrefix << argument << ": no picture file in this folder"
+                << (command.Recursive ? " or its subfolders" : "") << std::endl;
+        files.insert(files.end(), inside.begin(), inside.end());
+    }
+    return files;
 }
 
 int ConvertAll(const TBatchCommand& command, bool showProgress, std::ostream& out, std::ostream& err)
@@ -108,9 +128,12 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
         }
         // Settings that cannot work stop the run before the first file.
         CheckOptions(command.Options);
+        command.Files = ExpandFolders(command, err);
     } catch (const std::exception& error) {
-        err << ProgramName << AsSentence(error.what()) << std::endl;
+        err << BatchProgramPrefix << AsSentence(error.what()) << std::endl;
         return ExitUsage;
     }
+    if (command.DryRun)
+        return PrintDryRun(command, out, err);
     return ConvertAll(command, showProgress, out, err);
 }

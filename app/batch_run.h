@@ -9,6 +9,9 @@ inline constexpr int ExitSuccess = 0;
 inline constexpr int ExitFailure = 1;  // a file failed
 inline constexpr int ExitUsage = 2;    // the command line or the settings are wrong
 
+// Starts every line the program prints about itself.
+inline constexpr const char* BatchProgramPrefix = "zavoruvor-batch: ";
+
 // ShowProgress: Err is a terminal, where a line shows how far the run has come.
 int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                     bool showProgress = false);

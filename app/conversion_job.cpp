@@ -5,7 +5,6 @@
 #include <optional>
 #include <vector>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/output_naming.h"
@@ -34,14 +33,6 @@ void CopyAtOwnSize(TPicture& picture, TBitmap& output)
 {
     if (!picture.Graphic()->GiveOpaquePixels(output))
         DrawOnWhite(*picture.Graphic(), output);
-}
-
-// Whether two paths name the same file, as the file system sees it.
-bool SameFile(const std::string& a, const std::string& b)
-{
-    struct stat infoA {}, infoB {};
-    return ::stat(a.c_str(), &infoA) == 0 && ::stat(b.c_str(), &infoB) == 0 && infoA.st_dev == infoB.st_dev &&
-           infoA.st_ino == infoB.st_ino;
 }
 
 // The decoded picture as the 24-bit bitmap the writers take, reduced when
@@ -98,7 +89,8 @@ TPreparedConversion PrepareConversion(const std::string& sourcePath, const TConv
     try {
         std::unique_ptr<TBitmap> output = DecodeOutputBitmap(sourcePath, options);
         prepared.Warnings = warnings.Texts();
-        prepared.Output = std::make_unique<TPendingFile>(OutputFolder(sourcePath));
+        CreateMappedOutputFolder(sourcePath, options.OutputFolders);
+        prepared.Output = std::make_unique<TPendingFile>(MappedOutputFolder(sourcePath, options.OutputFolders));
         WriteOutput(*output, options.Format, *prepared.Output);
         // Only an original that is to be deleted needs its output proven.
         if (options.DeleteOriginals && prepared.Warnings.empty()) {
@@ -123,7 +115,7 @@ TConversionResult CommitConversion(TPreparedConversion& prepared, const TConvers
     result.Warnings = prepared.Warnings;
     const TRunOutputNames alone;
     result.OutputPath = ChooseOutputPath(prepared.SourcePath, TargetFormatInfo(options.Format).Extension,
-                                         options.Overwrite, runNames ? *runNames : alone);
+                                         options.Overwrite, runNames ? *runNames : alone, options.OutputFolders);
     // Decided before the output replaces the file and gives it a new identity.
     const bool outputIsSource = SameFile(result.OutputPath, prepared.SourcePath);
     prepared.Output->Commit(result.OutputPath);

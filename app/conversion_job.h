@@ -1,6 +1,6 @@
 #pragma once
-// Converting one file: decode, size, write next to the source, and delete the
-// source when asked. Shared by the window and the command line.
+// Converting one file: decode, size, write next to the source (or in the
+// output folder mapped for it), and delete the source when asked. Shared by the window and the command line.
 #include <exception>
 #include <memory>
 #include <optional>
@@ -25,7 +25,7 @@ struct TConversionResult {
     bool Warned() const { return !Warnings.empty(); }
 };
 
-// A file decoded, sized and written to a nameless file beside its source,
+// A file decoded, sized and written to a nameless file in its output folder,
 // waiting for its name. Nothing of it stays on disk unless committed.
 struct TPreparedConversion {
     TPreparedConversion();

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "app/output_folder_map.h"
 #include "platform/exceptions.h"
 
 // In the order of the target format list: the index is the list's item index.
@@ -47,6 +48,7 @@ struct TConversionOptions {
     int ReducePercent = 50;
     int FixedHeight = 0;
     int PresetIndex = -1;  // no preset chosen
+    TOutputFolderMap OutputFolders = {};
 };
 
 // A setting that cannot convert any file, or a file the job cannot convert

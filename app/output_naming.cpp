@@ -1,7 +1,5 @@
 #include "app/output_naming.h"
 
-#include <sys/stat.h>
-
 #include "app/conversion_options.h"
 #include "platform/file_names.h"
 
@@ -20,28 +18,17 @@ std::string BaseFileName(const std::string& path)
     return name.substr(0, name.size() - ExtractFileExt(name).size());
 }
 
-bool PathTaken(const std::string& path)
-{
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
-}
-
-std::string OutputFolder(const std::string& sourcePath)
-{
-    return ExtractFilePath(sourcePath);
-}
-
 std::string ChooseOutputPath(const std::string& sourcePath, const std::string& extension, bool overwrite,
-                             const TRunOutputNames& runNames)
+                             const TRunOutputNames& runNames, const TOutputFolderMap& folders)
 {
-    const std::string folder = OutputFolder(sourcePath);
+    const std::string folder = MappedOutputFolder(sourcePath, folders);
     const std::string base = BaseFileName(sourcePath);
     const std::string plain = folder + base + extension;
-    if ((overwrite || !PathTaken(plain)) && !runNames.Reserved(plain, sourcePath))
+    if ((overwrite || !runNames.Taken(plain)) && !runNames.Reserved(plain, sourcePath))
         return plain;
     for (int n = FirstNumber; n <= LastNumber; ++n) {
         std::string candidate = folder + base + " (" + std::to_string(n) + ")" + extension;
-        if (!PathTaken(candidate))
+        if (!runNames.Taken(candidate))
             return candidate;
     }
     throw EConversionError(FormatMessage(SNoFreeName, {plain}));

@@ -16,6 +16,8 @@ std::string ExtensionWithoutDot(const std::string& fileName)
     return extension.empty() ? extension : extension.substr(1);
 }
 
+}  // namespace
+
 // A reader that recognises the bytes wins over the extension. Then the
 // picture container goes by extension, but a file that plainly is another of
 // its formats (a JPEG named ".bmp", a bitmap without extension) is loaded as
@@ -33,8 +35,6 @@ TGraphicClass DecoderClassFor(const std::string& fileName)
         return byExtension;
     throw EInvalidGraphic(FormatMessage(SUnknownExtension, {extension}));
 }
-
-}  // namespace
 
 std::unique_ptr<TPicture> LoadPicture(const std::string& fileName, const TReducedSizeFor& reducedSizeFor)
 {

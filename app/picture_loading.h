@@ -5,7 +5,14 @@
 
 #include "writers/jpeg_decompression.h"
 
+#include "platform/graphic.h"
+
 class TPicture;
+
+// The class that decodes the file: a reader that recognises its bytes, else
+// the picture container's class for what the file plainly is or for its
+// extension. Raises "Unknown picture file extension (.%s)" when none fits.
+TGraphicClass DecoderClassFor(const std::string& fileName);
 
 // Raises the loader's exception when the file cannot be decoded. With
 // ReducedSizeFor, a JPEG picture that is going to be reduced much may come

@@ -1,7 +1,9 @@
 #include "app/run_output_names.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include <sys/stat.h>
 
@@ -23,6 +25,23 @@ bool Contains(const std::vector<TFileIdentity>& identities, const TFileIdentity&
     return std::find(identities.begin(), identities.end(), identity) != identities.end();
 }
 
+// The path with the links, "." and ".." of its existing folders resolved;
+// the name itself stays, since deleting a link deletes the link.
+std::string CanonicalPath(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    const fs::path plain = fs::absolute(path).lexically_normal();
+    std::error_code error;
+    const fs::path folder = fs::weakly_canonical(plain.parent_path(), error);
+    return ((error ? plain.parent_path() : folder) / plain.filename()).string();
+}
+
+bool PathTaken(const std::string& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
 }  // namespace
 
 TRunOutputNames::TRunOutputNames(const std::vector<std::string>& sourcePaths)
@@ -32,8 +51,20 @@ TRunOutputNames::TRunOutputNames(const std::vector<std::string>& sourcePaths)
             FSources.push_back(*identity);
 }
 
+TRunOutputNames::TPlanned TRunOutputNames::PlannedFor(const std::string& path) const
+{
+    if (FPlannedOutputs.empty() && FPlannedDeletions.empty())
+        return TPlanned::Nothing;
+    const std::string canonical = CanonicalPath(path);
+    if (FPlannedOutputs.count(canonical) != 0)
+        return TPlanned::Output;
+    return FPlannedDeletions.count(canonical) != 0 ? TPlanned::Deletion : TPlanned::Nothing;
+}
+
 bool TRunOutputNames::Reserved(const std::string& candidate, const std::string& sourcePath) const
 {
+    if (const TPlanned planned = PlannedFor(candidate); planned != TPlanned::Nothing)
+        return planned == TPlanned::Output;
     const auto identity = IdentityOf(candidate);
     if (!identity)
         return false;
@@ -42,8 +73,35 @@ bool TRunOutputNames::Reserved(const std::string& candidate, const std::string& 
     return Contains(FSources, *identity) && identity != IdentityOf(sourcePath);
 }
 
+bool TRunOutputNames::Taken(const std::string& path) const
+{
+    if (const TPlanned planned = PlannedFor(path); planned != TPlanned::Nothing)
+        return planned == TPlanned::Output;
+    return PathTaken(path);
+}
+
 void TRunOutputNames::RecordOutput(const std::string& outputPath)
 {
     if (const auto identity = IdentityOf(outputPath))
         FOutputs.push_back(*identity);
+}
+
+void TRunOutputNames::PlanOutput(const std::string& outputPath)
+{
+    const std::string canonical = CanonicalPath(outputPath);
+    FPlannedDeletions.erase(canonical);
+    FPlannedOutputs.insert(canonical);
+}
+
+void TRunOutputNames::PlanDeletion(const std::string& sourcePath)
+{
+    const std::string canonical = CanonicalPath(sourcePath);
+    FPlannedOutputs.erase(canonical);
+    FPlannedDeletions.insert(canonical);
+}
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    const auto identityA = IdentityOf(a);
+    return identityA && identityA == IdentityOf(b);
 }

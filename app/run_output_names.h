@@ -4,6 +4,10 @@
 // it has written so far. Without this, two sources with one base name, such
 // as photo.bmp and photo.ppm, would overwrite each other's output, or one
 // would replace the other before it is converted.
+//
+// A dry run plans outputs and deletions instead of making them; the names
+// are then chosen as if they had happened.
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,12 +20,28 @@ public:
     // Whether writing Candidate for SourcePath would replace a listed source
     // or an earlier output of the run.
     bool Reserved(const std::string& candidate, const std::string& sourcePath) const;
+    // Whether anything (file, folder, link) has that name, counting planned
+    // outputs and not planned deletions.
+    bool Taken(const std::string& path) const;
     void RecordOutput(const std::string& outputPath);
 
+    void PlanOutput(const std::string& outputPath);
+    void PlanDeletion(const std::string& sourcePath);
+
 private:
+    enum class TPlanned { Nothing, Output, Deletion };
+    TPlanned PlannedFor(const std::string& path) const;
+
     // Files are told apart by device and inode, so two spellings of one
     // path count as the same file.
     using TFileIdentity = std::pair<unsigned long long, unsigned long long>;
     std::vector<TFileIdentity> FSources;
     std::vector<TFileIdentity> FOutputs;
+    // Planned files do not exist yet, so they are told apart by their
+    // canonical path.
+    std::set<std::string> FPlannedOutputs;
+    std::set<std::string> FPlannedDeletions;
 };
+
+// Whether two paths name the same existing file, as the file system sees it.
+bool SameFile(const std::string& a, const std::string& b);

@@ -40,6 +40,28 @@ TEST(BatchCommandLine, OptionsSetTheMatchingWindowControls)
     EXPECT_EQ(height.Files, std::vector<std::string>{"--odd-name.bmp"});
 }
 
+TEST(BatchCommandLine, AnOutputFolderMirrorsFromTheCommonParentOfTheGivenPaths)
+{
+    // A file counts by its folder, a folder by the folder above it, so that
+    // it keeps its own name under the output folder.
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"/p/a/x.bmp"}, "/p/a"},
+        {{"/p/a/x.bmp", "/p/b/y.bmp"}, "/p"},
+        {{"/p/a/x.bmp", "/p/a"}, "/p"},
+        {{"/p/a/", "/p/a/b/../c/x.bmp"}, "/p"},
+        {{"/p/a/x.bmp", "/q/y.bmp"}, "/"},
+    };
+    for (const auto& [paths, root] : cases) {
+        std::vector<std::string> arguments = {"-r", "--dry-run", "--output-dir=/out"};
+        arguments.insert(arguments.end(), paths.begin(), paths.end());
+        const TBatchCommand command = ParseBatchCommandLine(arguments);
+        EXPECT_TRUE(command.Recursive && command.DryRun);
+        EXPECT_EQ(command.Options.OutputFolders.Folder, "/out");
+        EXPECT_EQ(command.Options.OutputFolders.SourceRoot, root) << testing::PrintToString(paths);
+    }
+    EXPECT_TRUE(ParseBatchCommandLine({"x"}).Options.OutputFolders.Folder.empty());
+}
+
 TEST(BatchCommandLine, FormatNamesAndInlineValuesAreReadAsUsersWriteThem)
 {
     const std::pair<std::vector<std::string>, TTargetFormat> cases[] = {
@@ -71,6 +93,9 @@ TEST(BatchCommandLine, RefusesWhatItCannotUse)
         {"--keep-going=yes", "x"},
         {"--jobs", "0", "x"},
         {"--jobs", "many", "x"},
+        {"--output-dir=", "x"},
+        {"--output-dir", "/dev/null", "x"},
+        {"--dry-run=yes", "x"},
     };
     for (const auto& arguments : cases)
         EXPECT_THROW(ParseBatchCommandLine(arguments), EConversionError) << testing::PrintToString(arguments);

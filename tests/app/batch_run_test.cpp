@@ -1,26 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "app/batch_run.h"
 #include "tests/app/batch_output.h"
 #include "platform/bitmap.h"
 #include "tests/test_files.h"
 #include "tests/test_pictures.h"
 
 namespace {
-
-struct TBatchOutcome {
-    int Status;
-    std::string Out, Err;
-};
-
-TBatchOutcome RunBatch(const std::vector<std::string>& arguments)
-{
-    std::ostringstream out, err;
-    const int status = RunBatchCommand(arguments, out, err);
-    return {status, out.str(), WithoutRunTime(err.str())};
-}
 
 class BatchRunTest : public testing::Test {
 protected:

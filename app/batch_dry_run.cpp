@@ -1,0 +1,50 @@
+#include "app/batch_dry_run.h"
+
+#include <ostream>
+
+#include "app/batch_command_line.h"
+#include "app/batch_run.h"
+#include "app/conversion_plan.h"
+#include "app/run_output_names.h"
+#include "app/user_message.h"
+
+namespace {
+
+void PrintPlan(const std::string& source, const TConversionPlan& plan, bool reducing, std::ostream& out)
+{
+    out << source << " -> " << plan.OutputPath;
+    if (plan.TargetSize)
+        out << " (" << plan.TargetSize->Width << " x " << plan.TargetSize->Height << ")";
+    else if (reducing)
+        out << " (size known after decoding)";
+    if (plan.SourceDeleted)
+        out << " [original deleted]";
+    out << std::endl;
+}
+
+}  // namespace
+
+int PrintDryRun(const TBatchCommand& command, std::ostream& out, std::ostream& err)
+{
+    TRunOutputNames runNames(command.Files);
+    size_t planned = 0;
+    size_t failed = 0;
+    for (const std::string& source : command.Files) {
+        try {
+            PrintPlan(source, PlanConversion(source, command.Options, runNames), command.Options.ChangeResolution,
+                      out);
+            ++planned;
+        } catch (const std::exception& error) {
+            err << BatchProgramPrefix << source << ": " << AsSentence(error.what()) << std::endl;
+            ++failed;
+            if (!command.KeepGoing)
+                break;
+        }
+    }
+    err << BatchProgramPrefix << "dry run: " << planned << " of " << command.Files.size()
+        << " files would be converted";
+    if (failed > 0)
+        err << ", " << failed << " would fail";
+    err << "; nothing was written." << std::endl;
+    return failed > 0 ? ExitFailure : ExitSuccess;
+}
