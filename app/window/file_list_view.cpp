@@ -8,11 +8,25 @@
 #include <QSignalBlocker>
 #include <utility>
 
+#include "app/conversion_options.h"
 #include "app/picture_files.h"
 
 namespace {
 
 enum TColumn { FileNameColumn, FolderColumn, StatusColumn, ColumnCount };
+
+// The picture files of a folder and its subfolders; a folder that cannot be
+// read adds nothing to the list.
+QStringList PictureFilesIn(const QString& folder)
+{
+    QStringList files;
+    try {
+        for (const std::string& file : PictureFilesInFolder(folder.toStdString(), true))
+            files << QString::fromStdString(file);
+    } catch (const EConversionError&) {
+    }
+    return files;
+}
 
 }  // namespace
 
@@ -130,12 +144,10 @@ QStringList ExpandDroppedPaths(const QStringList& paths)
     QStringList files;
     for (const QString& path : paths) {
         const QFileInfo info(path);
-        if (!info.isDir()) {
+        if (!info.isDir())
             files << path;
-        } else {
-            for (const std::string& file : PictureFilesInFolder(info.absoluteFilePath().toStdString(), true))
-                files << QString::fromStdString(file);
-        }
+        else
+            files << PictureFilesIn(info.absoluteFilePath());
     }
     return files;
 }
