@@ -1,17 +1,25 @@
 #pragma once
 // What zavoruvor-batch printed, with the run's time taken out of its summary
 // so that tests can compare whole lines.
-#include <regex>
+#include <cctype>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/batch_run.h"
 
-inline std::string WithoutRunTime(const std::string& printed)
+// ", in 12.3 s." becomes ".".
+inline std::string WithoutRunTime(std::string printed)
 {
-    static const std::regex RunTime(", in [0-9]+\\.[0-9] s\\.");
-    return std::regex_replace(printed, RunTime, ".");
+    const std::string start = ", in ";
+    for (size_t at = printed.find(start); at != std::string::npos; at = printed.find(start, at + 1)) {
+        size_t end = at + start.size();
+        while (end < printed.size() && (std::isdigit(static_cast<unsigned char>(printed[end])) || printed[end] == '.'))
+            ++end;
+        if (end > at + start.size() && printed.compare(end, 3, " s.") == 0)
+            printed.replace(at, end + 3 - at, ".");
+    }
+    return printed;
 }
 
 struct TBatchOutcome {
