@@ -23,6 +23,7 @@
 
 namespace {
 
+constexpr const char* SEmptyPicture = "The file holds no picture: it is 0 pixels wide or high";
 constexpr const char* SOutputNotProven =
     "The output \"%s\" was written, but %s, so the original is kept";
 
@@ -49,6 +50,9 @@ std::unique_ptr<TBitmap> DecodeOutputBitmap(const std::string& sourcePath, const
     auto composed = std::make_unique<TBitmap>();
     {
         std::unique_ptr<TPicture> picture = LoadPicture(sourcePath, reducedSizeFor);
+        // An empty output would pass for a converted file.
+        if (picture->Width() <= 0 || picture->Height() <= 0)
+            throw EConversionError(SEmptyPicture);
         CopyAtOwnSize(*picture, *composed);
     }
     const TImageSize sourceSize{composed->Width(), composed->Height()};

@@ -35,7 +35,9 @@ TFileListView::TFileListView(QWidget* parent) : QTableWidget(0, ColumnCount, par
     setHorizontalHeaderLabels({"File name", "Folder", "Status"});
     setColumnWidth(FileNameColumn, 150);
     setColumnWidth(FolderColumn, 300);
-    setColumnWidth(StatusColumn, 150);
+    setColumnWidth(StatusColumn, 160);
+    // The status column lies beyond the list's width: scrolling reaches it smoothly.
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     horizontalHeader()->setHighlightSections(false);
     verticalHeader()->hide();
     // One line of text a row, as a report list shows it.

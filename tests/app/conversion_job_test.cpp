@@ -153,6 +153,10 @@ TEST(ConversionJob, BadSourcesEndInAClearMessageAndStayUntouched)
     WriteWholeFile(folder.File("cut.bmp"), truncatedBitmap);
     WriteWholeFile(folder.File("bad.bmp"), corruptBitmap);
     WriteWholeFile(folder.File("bad.ico"), corruptIcon);
+    // A Targa header of an image without pixels, 0 x 0, then a byte.
+    std::vector<uint8_t> emptyTarga(19, 0);
+    emptyTarga[16] = 8;
+    WriteWholeFile(folder.File("empty.tga"), emptyTarga);
     struct Case {
         std::string Path, Message;
     };
@@ -164,6 +168,7 @@ TEST(ConversionJob, BadSourcesEndInAClearMessageAndStayUntouched)
         {folder.File("cut.bmp"), "Stream read error"},
         {folder.File("bad.bmp"), "Bitmap image is not valid"},
         {folder.File("bad.ico"), "Stream read error"},
+        {folder.File("empty.tga"), "The file holds no picture: it is 0 pixels wide or high"},
     };
     TConversionOptions options = ToBitmap;
     options.DeleteOriginals = true;
@@ -172,7 +177,7 @@ TEST(ConversionJob, BadSourcesEndInAClearMessageAndStayUntouched)
     EXPECT_EQ(ReadWholeFile(folder.File("notes.txt")), (std::vector<uint8_t>{'h', 'i'}));
     EXPECT_EQ(ReadWholeFile(folder.File("bad.ico")), corruptIcon);
     EXPECT_EQ(FolderEntries(folder.Path()),
-              (std::vector<std::string>{"album.bmp", "bad.bmp", "bad.ico", "cut.bmp", "notes.txt"}));
+              (std::vector<std::string>{"album.bmp", "bad.bmp", "bad.ico", "cut.bmp", "empty.tga", "notes.txt"}));
 }
 
 TEST(ConversionJob, AFileThatWarnedConvertsButKeepsItsSource)

@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QUrl>
 
 #include "app/window/file_list_view.h"
 #include "app/window/form1.h"
@@ -376,6 +383,12 @@ TEST_F(Form1Test, RowsShowTheirStatusAndARunThatWorkedShowsItsCount)
     Form.Button4Click();
     SetWarningHandler(previous);
 
+    // The README's picture of the window is taken here.
+    if (const char* screenshot = std::getenv("ZV_WINDOW_SCREENSHOT")) {
+        Form.ListView1->clearSelection();
+        Form.ListView1->horizontalScrollBar()->setValue(Form.ListView1->horizontalScrollBar()->maximum());
+        Form.grab().save(screenshot);
+    }
     const QStringList statuses = {"Converted", "Converted with warnings", "Failed", "Not converted"};
     for (int row = 0; row < 4; ++row)
         EXPECT_EQ(Form.ListView1->Status(row), statuses[row]) << row;
@@ -458,18 +471,29 @@ TEST_F(Form1Test, TheAddDialogCanTakeAWholeFolder)
     EXPECT_EQ(Form.ListView1->SourcePath(1).toStdString(), folder.File("b.PNG"));
 }
 
+// A folder dropped from a file manager adds the picture files inside it and
+// its subfolders in name order; a file dropped with it is added as it is.
 TEST_F(Form1Test, DroppedFoldersAddTheirPictureFiles)
 {
     TTemporaryFolder folder;
-    for (const char* name : {"b.PNG", "a.bmp", "notes.txt"})
+    std::filesystem::create_directories(folder.File("sub/deeper"));
+    for (const char* name : {"b.PNG", "a.bmp", "notes.txt", "sub/c.tga", "sub/deeper/d.pcx", "sub/e.doc"})
         WriteWholeFile(folder.File(name), {});
-    const QStringList files = ExpandDroppedPaths({QString::fromStdString(folder.Path()),
-                                                  QString::fromStdString(folder.File("notes.txt"))});
-    EXPECT_EQ(files, (QStringList{QString::fromStdString(folder.File("a.bmp")),
-                                  QString::fromStdString(folder.File("b.PNG")),
-                                  QString::fromStdString(folder.File("notes.txt"))}));
-    Form.AddFiles(files);
-    EXPECT_EQ(Form.ListView1->rowCount(), 3);
+    auto* dropped = new QMimeData;
+    dropped->setUrls({QUrl::fromLocalFile(QString::fromStdString(folder.Path())),
+                      QUrl::fromLocalFile(QString::fromStdString(folder.File("notes.txt")))});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Form.ListView1->viewport(), &enter);
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Form.ListView1->viewport(), &drop);
+    delete dropped;
+
+    QStringList rows;
+    for (int row = 0; row < Form.ListView1->rowCount(); ++row)
+        rows << Form.ListView1->SourcePath(row);
+    const auto path = [&](const char* name) { return QString::fromStdString(folder.File(name)); };
+    EXPECT_EQ(rows, (QStringList{path("a.bmp"), path("b.PNG"), path("sub/c.tga"), path("sub/deeper/d.pcx"),
+                                 path("notes.txt")}));
     EXPECT_TRUE(Form.Button4->isEnabled());
 }
 
