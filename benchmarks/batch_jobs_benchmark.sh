@@ -13,12 +13,7 @@ source benchmarks/helpers.sh
 command -v vips >/dev/null || { apt-get update && apt-get install -y libvips-tools; }
 build_release zavoruvor-batch
 make_work_folder
-mkdir "$work/ppm" "$work/jpg"
-for i in 1 2 3 4 5 6 7 8; do
-    /usr/bin/convert -size 1000x750 -seed "$i" plasma: -resize 4000x3000! -attenuate 0.3 +noise Gaussian \
-        "$work/ppm/photo$i.ppm"
-    /usr/bin/convert "$work/ppm/photo$i.ppm" -quality 90 "$work/jpg/photo$i.jpg"
-done
+make_photos
 
 ours="$build/app/zavoruvor-batch"
 out="$work/run/out"

@@ -68,3 +68,14 @@ measure() {
     done
     echo "$best $(calc "$peak / 1024")"
 }
+
+# 8 photo-like pictures of 4000 x 3000 (plasma clouds with noise, made by
+# ImageMagick) in $work/ppm, and as JPEG files of quality 90 in $work/jpg.
+make_photos() {
+    mkdir "$work/ppm" "$work/jpg"
+    for i in 1 2 3 4 5 6 7 8; do
+        /usr/bin/convert -size 1000x750 -seed "$i" plasma: -resize 4000x3000! -attenuate 0.3 +noise Gaussian \
+            "$work/ppm/photo$i.ppm"
+        /usr/bin/convert "$work/ppm/photo$i.ppm" -quality 90 "$work/jpg/photo$i.jpg"
+    done
+}

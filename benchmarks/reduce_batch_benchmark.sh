@@ -13,12 +13,7 @@ command -v vipsthumbnail >/dev/null || { apt-get update && apt-get install -y li
 build_release zavoruvor-batch
 make_work_folder
 export VIPS_CONCURRENCY=1 MAGICK_THREAD_LIMIT=1
-mkdir "$work/ppm" "$work/jpg"
-for i in 1 2 3 4 5 6 7 8; do
-    /usr/bin/convert -size 1000x750 -seed "$i" plasma: -resize 4000x3000! -attenuate 0.3 +noise Gaussian \
-        "$work/ppm/photo$i.ppm"
-    /usr/bin/convert "$work/ppm/photo$i.ppm" -quality 90 "$work/jpg/photo$i.jpg"
-done
+make_photos
 
 echo "8 photos of 4000 x 3000 to 480 rows, JPEG; seconds best of $runs, peak memory in MiB"
 for kind in ppm jpg; do
