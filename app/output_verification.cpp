@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/bitmap.h"
@@ -64,13 +65,13 @@ std::optional<uint32_t> WrittenPixelsChecksum(TBitmap& bitmap, TTargetFormat for
     }
 }
 
-std::optional<std::string> CheckWrittenOutput(std::span<const uint8_t> output, TTargetFormat format,
+std::optional<std::string> CheckWrittenOutput(std::vector<uint8_t> output, TTargetFormat format,
                                               const TWrittenPicture& written)
 {
     const std::unique_ptr<TGraphic> picture = Readers[static_cast<size_t>(format)]();
     TWarningLog warnings(TWarningLog::HoldBack);
     try {
-        TMemoryStream stream(std::vector<uint8_t>(output.begin(), output.end()));
+        TMemoryStream stream(std::move(output));
         picture->LoadFromStream(stream);
     } catch (const Exception& error) {
         return "it cannot be read: " + error.Message();

@@ -5,8 +5,8 @@
 // PNG) must also give back the very pixels written.
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
+#include <vector>
 
 #include "app/conversion_options.h"
 
@@ -30,5 +30,5 @@ uint32_t PixelChecksum(const TBitmap& bitmap);
 std::optional<uint32_t> WrittenPixelsChecksum(TBitmap& bitmap, TTargetFormat format);
 
 // Why the output's bytes do not read back as Written, or nothing.
-std::optional<std::string> CheckWrittenOutput(std::span<const uint8_t> output, TTargetFormat format,
+std::optional<std::string> CheckWrittenOutput(std::vector<uint8_t> output, TTargetFormat format,
                                               const TWrittenPicture& written);

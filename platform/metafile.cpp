@@ -7,6 +7,7 @@
 #include "platform/canvas.h"
 #include "platform/exceptions.h"
 #include "platform/messages.h"
+#include "platform/metafile_cairo.h"
 #include "platform/metafile_device.h"
 #include "platform/metafile_emf_player.h"
 #include "platform/metafile_wmf_player.h"
@@ -57,18 +58,11 @@ bool PlayRecords(const TRecords& records, cairo_surface_t* surface, const cairo_
     return PlayWindowsMetafile(records.Bytes, records.Frame, outputWidth, outputHeight, device);
 }
 
-cairo_matrix_t IdentityMatrix()
-{
-    cairo_matrix_t identity;
-    cairo_matrix_init_identity(&identity);
-    return identity;
-}
-
 // A plain metafile that sets no window: the extent of what it draws.
 TRectF DrawnExtent(std::span<const uint8_t> bytes)
 {
     cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
-    PlayRecords({bytes, false, {0, 0, 1, 1}}, recording, IdentityMatrix(), 1, 1);
+    PlayRecords({bytes, false, {0, 0, 1, 1}}, recording, metafile_cairo::Identity(), 1, 1);
     double x = 0, y = 0, width = 0, height = 0;
     cairo_recording_surface_ink_extents(recording, &x, &y, &width, &height);
     cairo_surface_destroy(recording);
