@@ -18,6 +18,7 @@
 #include "readers/rla_graphic.h"
 #include "readers/sgi_graphic.h"
 #include "readers/targa_graphic.h"
+#include "readers/webp_graphic.h"
 #include "writers/jpeg_image.h"
 
 namespace {
@@ -71,6 +72,9 @@ constexpr std::array StartupRegistrations = {
     TRegistration{"cut", "Dr. Halo images", "", 8, &TCUTGraphic::StaticClass},
     TRegistration{"psp", "Paintshop Pro images", "", 24, &TPSPGraphic::StaticClass},
     TRegistration{"png", "Portable network graphic images", "", 8, &TPNGGraphic::StaticClass},
+    // Formats added after the original table, so that no earlier content test
+    // or extension changes meaning.
+    TRegistration{"webp", "WebP images", "", 8, &TWebPGraphic::StaticClass},
 };
 
 // Classes withdrawn with all their extensions at shutdown, in this order.
@@ -78,7 +82,7 @@ constexpr std::array ShutdownWithdrawals = {
     &TPSPGraphic::StaticClass,      &TPSDGraphic::StaticClass, &TTargaGraphic::StaticClass,
     &TTIFFGraphic::StaticClass,     &TSGIGraphic::StaticClass, &TPCXGraphic::StaticClass,
     &TAutodeskGraphic::StaticClass, &TPCDGraphic::StaticClass, &TPPMGraphic::StaticClass,
-    &TCUTGraphic::StaticClass,      &TRLAGraphic::StaticClass,
+    &TCUTGraphic::StaticClass,      &TRLAGraphic::StaticClass, &TWebPGraphic::StaticClass,
 };
 
 }  // namespace

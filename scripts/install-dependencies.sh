@@ -7,6 +7,8 @@ packages=(
     qt6-base-dev libgl-dev                    # the window
     zlib1g-dev libjpeg62-turbo-dev            # compression libraries
     libuemf-dev libcairo2-dev fonts-dejavu-core  # metafiles: records, drawing, text
+    libwebp-dev                               # WebP pictures
+    webp                                      # cwebp, img2webp, dwebp: remaking WebP fixtures
     libgtest-dev                              # tests
     imagemagick                               # remaking test fixtures
     pngcheck libjpeg-turbo-progs              # independent decoders in the writer tests
