@@ -11,6 +11,8 @@
 
 #include "platform/streams.h"
 #include "readers/alpha_over_white.h"
+#include "writers/bitmap_orientation.h"
+#include "writers/exif_orientation.h"
 
 ZV_DEFINE_GRAPHIC_CLASS(TWebPGraphic, DOzeriduZoDezazov, &TWebPGraphic::ProbeStream)
 
@@ -33,6 +35,28 @@ const char* ReasonFor(VP8StatusCode status)
     case VP8_STATUS_NOT_ENOUGH_DATA: return "cut short";
     default: return "not readable";
     }
+}
+
+struct TDemuxDeleter {
+    void operator()(WebPDemuxer* demuxer) const { WebPDemuxDelete(demuxer); }
+};
+
+// The orientation the file's EXIF chunk gives, as stored when it has none.
+TOrientation OrientationOf(const std::vector<uint8_t>& file)
+{
+    const WebPData data{file.data(), file.size()};
+    const std::unique_ptr<WebPDemuxer, TDemuxDeleter> demuxer(WebPDemux(&data));
+    WebPChunkIterator chunk{};
+    if (!demuxer || !WebPDemuxGetChunk(demuxer.get(), "EXIF", 1, &chunk))
+        return TOrientation::AsStored;
+    // The chunk holds the TIFF structure alone; some writers put the
+    // "Exif" marker of a JPEG segment in front.
+    static constexpr uint8_t Marker[] = {'E', 'x', 'i', 'f', 0, 0};
+    std::vector<uint8_t> segment(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
+    if (segment.size() < sizeof Marker || !std::equal(std::begin(Marker), std::end(Marker), segment.begin()))
+        segment.insert(segment.begin(), std::begin(Marker), std::end(Marker));
+    WebPDemuxReleaseChunkIterator(&chunk);
+    return ExifOrientation(segment.data(), segment.size()).value_or(TOrientation::AsStored);
 }
 
 struct TAnimDecoderDeleter {
@@ -126,6 +150,11 @@ void TWebPGraphic::LoadFromStream(TStream& stream)
         if (!decoded)
             RaiseLoadError(SWebPRefused, {"damaged or cut short"});
         StoreRows(pixels.data(), stride, features.has_alpha);
+    }
+    if (const TOrientation orientation = OrientationOf(file); orientation != TOrientation::AsStored) {
+        TBitmap stored;
+        GiveOpaquePixels(stored);
+        OrientBitmap(stored, orientation, *this);
     }
     NotifyEnding();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // WebP pictures (".webp"): still pictures, lossy or lossless, with or without
 // alpha (laid over white), and the first frame of animations, decoded by
-// libwebp.
+// libwebp and turned as their EXIF orientation says.
 #include "imaging/reader_base.h"
 
 class TWebPGraphic : public DOzeriduZoDezazov {

@@ -29,6 +29,7 @@ TEST(WebPGraphic, StillAnimatedAndTransparentPicturesReadAsTheToolsShowThem)
         {"alpha.webp", "alpha.rgb", 24, 16, 1},  // laid over white, rounded
         {"lossy.webp", "lossy.rgb", 24, 16, 0},  // the library decodes as dwebp does
         {"animated.webp", "", 8, 8, 0},          // the first frame
+        {"oriented.webp", "oriented.rgb", 16, 24, 0},  // EXIF orientation 6: turned clockwise
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.File);
