@@ -9,6 +9,7 @@
 #include "readers/autodesk_graphic.h"
 #include "readers/cut_graphic.h"
 #include "readers/eps_graphic.h"
+#include "readers/heif_graphic.h"
 #include "readers/pcd_graphic.h"
 #include "readers/pcx_graphic.h"
 #include "readers/png_graphic.h"
@@ -75,6 +76,10 @@ constexpr std::array StartupRegistrations = {
     // Formats added after the original table, so that no earlier content test
     // or extension changes meaning.
     TRegistration{"webp", "WebP images", "", 8, &TWebPGraphic::StaticClass},
+    TRegistration{"heic", "HEIF images", "HEIC photos", 8, &THEIFGraphic::StaticClass},
+    TRegistration{"heif", "", "", 8, &THEIFGraphic::StaticClass},
+    TRegistration{"hif", "", "", 8, &THEIFGraphic::StaticClass},
+    TRegistration{"avif", "AVIF images", "", 8, &TAVIFGraphic::StaticClass},
 };
 
 // Classes withdrawn with all their extensions at shutdown, in this order.
@@ -83,6 +88,7 @@ constexpr std::array ShutdownWithdrawals = {
     &TTIFFGraphic::StaticClass,     &TSGIGraphic::StaticClass, &TPCXGraphic::StaticClass,
     &TAutodeskGraphic::StaticClass, &TPCDGraphic::StaticClass, &TPPMGraphic::StaticClass,
     &TCUTGraphic::StaticClass,      &TRLAGraphic::StaticClass, &TWebPGraphic::StaticClass,
+    &THEIFGraphic::StaticClass,     &TAVIFGraphic::StaticClass,
 };
 
 }  // namespace

@@ -1,0 +1,152 @@
+#include "readers/heif_graphic.h"
+
+#include <libheif/heif.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/endian_bytes.h"
+#include "platform/streams.h"
+#include "readers/alpha_over_white.h"
+
+ZV_DEFINE_GRAPHIC_CLASS(THEIFGraphic, DOzeriduZoDezazov, &THEIFGraphic::ProbeStream)
+ZV_DEFINE_GRAPHIC_CLASS(TAVIFGraphic, DOzeriduZoDezazov, &TAVIFGraphic::ProbeStream)
+
+namespace {
+
+constexpr const char* SHEIFRefused = "Cannot load image. The %s file cannot be decoded: %s.";
+// The ftyp box with its brands comes first; this much of it is read.
+constexpr size_t BrandBytes = 64;
+
+enum class TFamily { None, HEIF, AVIF };
+
+// By the ftyp box's major and compatible brands: AV1 brands make an AVIF
+// file, HEVC and image-collection brands a HEIF file.
+TFamily FamilyOf(const uint8_t* bytes, size_t size)
+{
+    const TEndianBytes fields(bytes, size, true);
+    const uint32_t boxSize = fields.Read32(0).value_or(0);
+    if (size < 16 || std::memcmp(bytes + 4, "ftyp", 4) != 0 || boxSize < 16)
+        return TFamily::None;
+    const size_t end = std::min<size_t>(boxSize, size);
+    bool heif = false;
+    for (size_t at = 8; at + 4 <= end; at += at == 8 ? 8 : 4) {  // major brand, minor version, compatible brands
+        const std::string brand(reinterpret_cast<const char*>(bytes + at), 4);
+        if (brand == "avif" || brand == "avis")
+            return TFamily::AVIF;
+        heif = heif || brand == "heic" || brand == "heix" || brand == "hevc" || brand == "hevx" ||
+               brand == "heim" || brand == "heis" || brand == "mif1" || brand == "msf1";
+    }
+    return heif ? TFamily::HEIF : TFamily::None;
+}
+
+TFamily PeekFamily(TStream& stream)
+{
+    std::array<uint8_t, BrandBytes> bytes{};
+    const int64_t available = std::min<int64_t>(stream.Remaining(), BrandBytes);
+    if (available < 16 || !DOzeriduZoDezazov::PeekBytes(stream, 15, bytes.data(), static_cast<size_t>(available)))
+        return TFamily::None;
+    return FamilyOf(bytes.data(), static_cast<size_t>(available));
+}
+
+struct THeifDeleter {
+    void operator()(heif_context* context) const { heif_context_free(context); }
+    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+    void operator()(heif_image* image) const { heif_image_release(image); }
+    void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
+};
+template <class T>
+using THeifPointer = std::unique_ptr<T, THeifDeleter>;
+
+// 16-bit little-endian samples of Bits significant bits to 8 bits, rounded.
+uint8_t Rounded(const uint8_t* sample, int bits)
+{
+    const uint32_t value = sample[0] | uint32_t(sample[1]) << 8;
+    const uint32_t top = (1u << bits) - 1;
+    return static_cast<uint8_t>((std::min(value, top) * 255 + top / 2) / top);
+}
+
+}  // namespace
+
+bool THEIFGraphic::ProbeStream(TStream& stream)
+{
+    return PeekFamily(stream) == TFamily::HEIF;
+}
+
+bool TAVIFGraphic::ProbeStream(TStream& stream)
+{
+    return PeekFamily(stream) == TFamily::AVIF;
+}
+
+bool THEIFContainerGraphic::ReadHeader(TStream& stream, uint32_t imageIndex)
+{
+    DOzeriduZoDezazov::ReadHeader(stream, imageIndex);
+    std::array<uint8_t, BrandBytes> bytes{};
+    const size_t got = stream.Read(bytes.data(), bytes.size());
+    return FamilyOf(bytes.data(), got) != TFamily::None;
+}
+
+void THEIFContainerGraphic::LoadFromStream(TStream& stream)
+{
+    BeginLoad(stream);
+    std::vector<uint8_t> file(static_cast<size_t>(std::max<int64_t>(stream.Remaining(), 0)));
+    stream.ReadBuffer(file.data(), file.size());
+    const auto check = [this](const heif_error& error) {
+        if (error.code != heif_error_Ok)
+            RaiseLoadError(SHEIFRefused, {FormatName(), error.message ? error.message : "unknown error"});
+    };
+    const THeifPointer<heif_context> context(heif_context_alloc());
+    check(heif_context_read_from_memory_without_copy(context.get(), file.data(), file.size(), nullptr));
+    heif_image_handle* rawHandle = nullptr;
+    check(heif_context_get_primary_image_handle(context.get(), &rawHandle));
+    const THeifPointer<heif_image_handle> handle(rawHandle);
+    const int width = heif_image_handle_get_width(handle.get());
+    const int height = heif_image_handle_get_height(handle.get());
+    const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
+    const int bits = heif_image_handle_get_luma_bits_per_pixel(handle.get());
+    Props.PixelWidth = width;
+    Props.PixelHeight = height;
+    ProgressArea = {0, 0, width, 1};
+    NotifyStarting(STransfering);
+    // The bitmap first: its size limit holds before the library allocates.
+    SetPixelFormat(pf24bit);
+    SetSize(width, height);
+
+    const bool deep = bits > 8;
+    const heif_chroma chroma = deep ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
+                                    : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
+    const THeifPointer<heif_decoding_options> options(heif_decoding_options_alloc());
+    heif_image* rawImage = nullptr;
+    check(heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, chroma, options.get()));
+    const THeifPointer<heif_image> image(rawImage);
+    int stride = 0;
+    const uint8_t* plane = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    if (!plane || heif_image_get_width(image.get(), heif_channel_interleaved) != width ||
+        heif_image_get_height(image.get(), heif_channel_interleaved) != height)
+        RaiseLoadError(SHEIFRefused, {FormatName(), "the decoded picture is not the size the file gives"});
+
+    const int channels = alpha ? 4 : 3;
+    const int sampleBytes = deep ? 2 : 1;
+    std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* source = plane + static_cast<ptrdiff_t>(y) * stride;
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < channels; ++c) {
+                const uint8_t* sample = source + (static_cast<size_t>(x) * channels + c) * sampleBytes;
+                // Blue, green, red, alpha from red, green, blue, alpha.
+                row[4 * x + (c < 3 ? 2 - c : 3)] = deep ? Rounded(sample, bits) : *sample;
+                if (!alpha)
+                    row[4 * x + 3] = 255;
+            }
+        LayBGRAOverWhite(row.data(), width);
+        uint8_t* target = ScanLine(y);
+        for (int x = 0; x < width; ++x)
+            std::copy_n(row.data() + 4 * x, 3, target + 3 * x);
+        NotifyRowDone(y, height);
+    }
+    NotifyEnding();
+}
