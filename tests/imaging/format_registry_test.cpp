@@ -163,7 +163,8 @@ TEST(StartupFormats, ClassesInDetectionOrder)
     EXPECT_EQ(names, (std::vector<std::string>{"TBitmap", "TIcon", "TMetafile", "TJPEGImage", "TTargaGraphic",
                                                "TTIFFGraphic", "TEPSGraphic", "TPCXGraphic", "TRLAGraphic",
                                                "TSGIGraphic", "TPSDGraphic", "TPPMGraphic", "TAutodeskGraphic",
-                                               "TPCDGraphic", "TCUTGraphic", "TPSPGraphic", "TPNGGraphic"}));
+                                               "TPCDGraphic", "TCUTGraphic", "TPSPGraphic", "TPNGGraphic",
+                                               "TWebPGraphic", "THEIFGraphic", "TAVIFGraphic"}));
 }
 
 }  // namespace
