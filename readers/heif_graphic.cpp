@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "imaging/bitmap_orientation.h"
+#include "imaging/exif_orientation.h"
 #include "platform/endian_bytes.h"
 #include "platform/streams.h"
+#include "platform/warning.h"
 #include "readers/alpha_over_white.h"
+#include "readers/heif_boxes.h"
 
 ZV_DEFINE_GRAPHIC_CLASS(THEIFGraphic, DOzeriduZoDezazov, &THEIFGraphic::ProbeStream)
 ZV_DEFINE_GRAPHIC_CLASS(TAVIFGraphic, DOzeriduZoDezazov, &TAVIFGraphic::ProbeStream)
@@ -70,6 +74,32 @@ uint8_t Rounded(const uint8_t* sample, int bits)
     return static_cast<uint8_t>((std::min(value, top) * 255 + top / 2) / top);
 }
 
+// The library's plugins are registered once, before the first file, and
+// released at exit; everything else it keeps belongs to one context.
+struct TLibraryUse {
+    TLibraryUse() { heif_init(nullptr); }
+    ~TLibraryUse() { heif_deinit(); }
+    TLibraryUse(const TLibraryUse&) = delete;
+    TLibraryUse& operator=(const TLibraryUse&) = delete;
+};
+
+// The EXIF block's orientation. The block starts with the offset of the
+// TIFF structure after that offset's own four bytes.
+TOrientation ExifOrientationOf(heif_image_handle& handle)
+{
+    heif_item_id id = 0;
+    if (heif_image_handle_get_list_of_metadata_block_IDs(&handle, "Exif", &id, 1) != 1)
+        return TOrientation::AsStored;
+    std::vector<uint8_t> block(heif_image_handle_get_metadata_size(&handle, id));
+    if (heif_image_handle_get_metadata(&handle, id, block.data()).code != heif_error_Ok)
+        return TOrientation::AsStored;
+    const auto offset = TEndianBytes(block.data(), block.size(), true).Read32(0);
+    if (!offset || *offset > block.size() - 4)
+        return TOrientation::AsStored;
+    const size_t structure = 4 + size_t{*offset};
+    return ExifBlockOrientation(block.data() + structure, block.size() - structure).value_or(TOrientation::AsStored);
+}
+
 }  // namespace
 
 bool THEIFGraphic::ProbeStream(TStream& stream)
@@ -93,21 +123,16 @@ bool THEIFContainerGraphic::ReadHeader(TStream& stream, uint32_t imageIndex)
 void THEIFContainerGraphic::LoadFromStream(TStream& stream)
 {
     BeginLoad(stream);
+    static const TLibraryUse library;
     std::vector<uint8_t> file(static_cast<size_t>(std::max<int64_t>(stream.Remaining(), 0)));
     stream.ReadBuffer(file.data(), file.size());
-    const auto check = [this](const heif_error& error) {
-        if (error.code != heif_error_Ok)
-            RaiseLoadError(SHEIFRefused, {FormatName(), error.message ? error.message : "unknown error"});
-    };
     const THeifPointer<heif_context> context(heif_context_alloc());
-    check(heif_context_read_from_memory_without_copy(context.get(), file.data(), file.size(), nullptr));
+    Check(heif_context_read_from_memory_without_copy(context.get(), file.data(), file.size(), nullptr));
     heif_image_handle* rawHandle = nullptr;
-    check(heif_context_get_primary_image_handle(context.get(), &rawHandle));
+    Check(heif_context_get_primary_image_handle(context.get(), &rawHandle));
     const THeifPointer<heif_image_handle> handle(rawHandle);
     const int width = heif_image_handle_get_width(handle.get());
     const int height = heif_image_handle_get_height(handle.get());
-    const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
-    const int bits = heif_image_handle_get_luma_bits_per_pixel(handle.get());
     Props.PixelWidth = width;
     Props.PixelHeight = height;
     ProgressArea = {0, 0, width, 1};
@@ -116,37 +141,70 @@ void THEIFContainerGraphic::LoadFromStream(TStream& stream)
     SetPixelFormat(pf24bit);
     SetSize(width, height);
 
-    const bool deep = bits > 8;
+    const THeifPointer<heif_image> image(Decode(*handle));
+    StoreRows(*image, heif_image_handle_has_alpha_channel(handle.get()),
+              heif_image_handle_get_luma_bits_per_pixel(handle.get()));
+    ReportDecodingWarnings(*image);
+    // Rotation and mirroring properties the library has applied already.
+    if (!HasTransformProperties(file.data(), file.size()))
+        OrientBitmapInPlace(*this, ExifOrientationOf(*handle));
+    NotifyEnding();
+}
+
+void THEIFContainerGraphic::Check(const heif_error& error) const
+{
+    if (error.code != heif_error_Ok)
+        RaiseLoadError(SHEIFRefused, {FormatName(), error.message ? error.message : "unknown error"});
+}
+
+heif_image* THEIFContainerGraphic::Decode(heif_image_handle& handle) const
+{
+    const bool alpha = heif_image_handle_has_alpha_channel(&handle);
+    const bool deep = heif_image_handle_get_luma_bits_per_pixel(&handle) > 8;
     const heif_chroma chroma = deep ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
                                     : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
     const THeifPointer<heif_decoding_options> options(heif_decoding_options_alloc());
-    heif_image* rawImage = nullptr;
-    check(heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, chroma, options.get()));
-    const THeifPointer<heif_image> image(rawImage);
-    int stride = 0;
-    const uint8_t* plane = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
-    if (!plane || heif_image_get_width(image.get(), heif_channel_interleaved) != width ||
-        heif_image_get_height(image.get(), heif_channel_interleaved) != height)
-        RaiseLoadError(SHEIFRefused, {FormatName(), "the decoded picture is not the size the file gives"});
+    heif_image* image = nullptr;
+    Check(heif_decode_image(&handle, &image, heif_colorspace_RGB, chroma, options.get()));
+    return image;
+}
 
+// Red, green, blue (and alpha) samples of 8 bits or 16-bit little-endian
+// ones of Bits significant bits, laid over white into the 24-bit bitmap.
+void THEIFContainerGraphic::StoreRows(heif_image& image, bool alpha, int bits)
+{
+    int stride = 0;
+    const uint8_t* plane = heif_image_get_plane_readonly(&image, heif_channel_interleaved, &stride);
+    if (!plane || heif_image_get_width(&image, heif_channel_interleaved) != Width() ||
+        heif_image_get_height(&image, heif_channel_interleaved) != Height())
+        RaiseLoadError(SHEIFRefused, {FormatName(), "the decoded picture is not the size the file gives"});
     const int channels = alpha ? 4 : 3;
-    const int sampleBytes = deep ? 2 : 1;
-    std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
-    for (int y = 0; y < height; ++y) {
+    const int sampleBytes = bits > 8 ? 2 : 1;
+    std::vector<uint8_t> row(static_cast<size_t>(Width()) * 4, 255);
+    for (int y = 0; y < Height(); ++y) {
         const uint8_t* source = plane + static_cast<ptrdiff_t>(y) * stride;
-        for (int x = 0; x < width; ++x)
+        for (int x = 0; x < Width(); ++x)
             for (int c = 0; c < channels; ++c) {
                 const uint8_t* sample = source + (static_cast<size_t>(x) * channels + c) * sampleBytes;
                 // Blue, green, red, alpha from red, green, blue, alpha.
-                row[4 * x + (c < 3 ? 2 - c : 3)] = deep ? Rounded(sample, bits) : *sample;
-                if (!alpha)
-                    row[4 * x + 3] = 255;
+                row[4 * x + (c < 3 ? 2 - c : 3)] = sampleBytes == 2 ? Rounded(sample, bits) : *sample;
             }
-        LayBGRAOverWhite(row.data(), width);
+        LayBGRAOverWhite(row.data(), Width());
         uint8_t* target = ScanLine(y);
-        for (int x = 0; x < width; ++x)
+        for (int x = 0; x < Width(); ++x)
             std::copy_n(row.data() + 4 * x, 3, target + 3 * x);
-        NotifyRowDone(y, height);
+        NotifyRowDone(y, Height());
     }
-    NotifyEnding();
+}
+
+// What the library decoded past: a damaged tile or alpha plane.
+void THEIFContainerGraphic::ReportDecodingWarnings(heif_image& image) const
+{
+    const int count = heif_image_get_decoding_warnings(&image, 0, nullptr, 0);
+    for (int index = 0; index < count; ++index) {
+        heif_error warning{};
+        if (heif_image_get_decoding_warnings(&image, index, &warning, 1) == 1)
+            ShowWarning(std::string("The ") + FormatName() + " picture may be incomplete: " +
+                        (warning.message ? warning.message : "unknown fault") + ".");
+    }
 }

@@ -5,6 +5,10 @@
 // and 12-bit samples rounded to 8 bits.
 #include "imaging/reader_base.h"
 
+struct heif_error;
+struct heif_image;
+struct heif_image_handle;
+
 // What both families share; each tells its own brands apart.
 class THEIFContainerGraphic : public DOzeriduZoDezazov {
 public:
@@ -13,6 +17,13 @@ public:
 
 protected:
     virtual const char* FormatName() const = 0;
+
+private:
+    // Raises the load error with the library's text for anything but success.
+    void Check(const heif_error& error) const;
+    heif_image* Decode(heif_image_handle& handle) const;
+    void StoreRows(heif_image& image, bool alpha, int bits);
+    void ReportDecodingWarnings(heif_image& image) const;
 };
 
 class THEIFGraphic : public THEIFContainerGraphic {

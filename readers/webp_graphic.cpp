@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
+#include "imaging/bitmap_orientation.h"
+#include "imaging/exif_orientation.h"
 #include "platform/streams.h"
 #include "readers/alpha_over_white.h"
-#include "writers/bitmap_orientation.h"
-#include "writers/exif_orientation.h"
 
 ZV_DEFINE_GRAPHIC_CLASS(TWebPGraphic, DOzeriduZoDezazov, &TWebPGraphic::ProbeStream)
 
@@ -49,14 +49,9 @@ TOrientation OrientationOf(const std::vector<uint8_t>& file)
     WebPChunkIterator chunk{};
     if (!demuxer || !WebPDemuxGetChunk(demuxer.get(), "EXIF", 1, &chunk))
         return TOrientation::AsStored;
-    // The chunk holds the TIFF structure alone; some writers put the
-    // "Exif" marker of a JPEG segment in front.
-    static constexpr uint8_t Marker[] = {'E', 'x', 'i', 'f', 0, 0};
-    std::vector<uint8_t> segment(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
-    if (segment.size() < sizeof Marker || !std::equal(std::begin(Marker), std::end(Marker), segment.begin()))
-        segment.insert(segment.begin(), std::begin(Marker), std::end(Marker));
+    const auto orientation = ExifBlockOrientation(chunk.chunk.bytes, chunk.chunk.size);
     WebPDemuxReleaseChunkIterator(&chunk);
-    return ExifOrientation(segment.data(), segment.size()).value_or(TOrientation::AsStored);
+    return orientation.value_or(TOrientation::AsStored);
 }
 
 struct TAnimDecoderDeleter {
@@ -151,10 +146,6 @@ void TWebPGraphic::LoadFromStream(TStream& stream)
             RaiseLoadError(SWebPRefused, {"damaged or cut short"});
         StoreRows(pixels.data(), stride, features.has_alpha);
     }
-    if (const TOrientation orientation = OrientationOf(file); orientation != TOrientation::AsStored) {
-        TBitmap stored;
-        GiveOpaquePixels(stored);
-        OrientBitmap(stored, orientation, *this);
-    }
+    OrientBitmapInPlace(*this, OrientationOf(file));
     NotifyEnding();
 }

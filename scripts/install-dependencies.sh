@@ -7,8 +7,8 @@ packages=(
     qt6-base-dev libgl-dev                    # the window
     zlib1g-dev libjpeg62-turbo-dev            # compression libraries
     libuemf-dev libcairo2-dev fonts-dejavu-core  # metafiles: records, drawing, text
-    libwebp-dev                               # WebP pictures
-    webp                                      # cwebp, img2webp, dwebp: remaking WebP fixtures
+    libwebp-dev libheif-dev                   # WebP, HEIF and AVIF pictures
+    webp libheif-examples                     # cwebp, dwebp, heif-enc, heif-convert: remaking fixtures
     libgtest-dev                              # tests
     imagemagick                               # remaking test fixtures
     pngcheck libjpeg-turbo-progs              # independent decoders in the writer tests

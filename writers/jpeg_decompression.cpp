@@ -7,8 +7,8 @@
 #include "platform/bitmap.h"
 #include "platform/messages.h"
 #include "codecs/jpeg_errors.h"
-#include "writers/bitmap_orientation.h"
-#include "writers/exif_orientation.h"
+#include "imaging/bitmap_orientation.h"
+#include "imaging/exif_orientation.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "tests/test_files.h"
 #include "tests/writers/writer_test_support.h"
 #include "codecs/jpeg_errors.h"
-#include "writers/exif_orientation.h"
+#include "imaging/exif_orientation.h"
 #include "writers/jpeg_decompression.h"
 #include "writers/jpeg_image.h"
 

@@ -1,4 +1,4 @@
-#include "writers/exif_orientation.h"
+#include "imaging/exif_orientation.h"
 
 #include <algorithm>
 #include <array>
@@ -51,8 +51,13 @@ std::optional<TOrientation> ExifOrientation(const uint8_t* segment, size_t size)
 {
     if (!StartsWithExifSignature(segment, size))
         return std::nullopt;
-    // The TIFF structure inside the segment: its offsets count from its first byte.
-    TEndianBytes tiff(segment + ExifSignature.size(), size - ExifSignature.size());
+    return TIFFOrientation(segment + ExifSignature.size(), size - ExifSignature.size());
+}
+
+std::optional<TOrientation> TIFFOrientation(const uint8_t* structure, size_t size)
+{
+    // Its offsets count from its first byte.
+    TEndianBytes tiff(structure, size);
     if (!tiff.ReadByteOrder() || tiff.Read16(2) != TIFFMagic)
         return std::nullopt;
     const auto firstDirectory = tiff.Read32(4);
@@ -64,4 +69,9 @@ std::optional<TOrientation> ExifOrientation(const uint8_t* segment, size_t size)
     if (*value < 1 || *value > 8)
         return TOrientation::AsStored;
     return static_cast<TOrientation>(*value);
+}
+
+std::optional<TOrientation> ExifBlockOrientation(const uint8_t* block, size_t size)
+{
+    return StartsWithExifSignature(block, size) ? ExifOrientation(block, size) : TIFFOrientation(block, size);
 }

@@ -1,4 +1,4 @@
-#include "writers/bitmap_orientation.h"
+#include "imaging/bitmap_orientation.h"
 
 #include <cstring>
 #include <vector>
@@ -58,4 +58,14 @@ void OrientBitmap(const TBitmap& stored, TOrientation orientation, TBitmap& visi
             std::memcpy(rows[static_cast<size_t>(y)] + static_cast<size_t>(x) * PixelBytes, pixel, PixelBytes);
         }
     }
+}
+
+void OrientBitmapInPlace(TBitmap& picture, TOrientation orientation)
+{
+    if (orientation == TOrientation::AsStored)
+        return;
+    TBitmap stored;
+    if (!picture.GiveOpaquePixels(stored))
+        stored.Assign(picture);
+    OrientBitmap(stored, orientation, picture);
 }

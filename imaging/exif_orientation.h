@@ -25,3 +25,11 @@ bool SwapsSides(TOrientation orientation);
 // missing or malformed tag, or a structure that points past the segment;
 // values outside 1..8 mean AsStored.
 std::optional<TOrientation> ExifOrientation(const uint8_t* segment, size_t size);
+
+// The same tag in a bare TIFF structure, as WebP and HEIF files keep their
+// EXIF block.
+std::optional<TOrientation> TIFFOrientation(const uint8_t* structure, size_t size);
+
+// Either of the two: some writers keep the segment's "Exif" marker in front
+// of the structure where the format asks for the structure alone.
+std::optional<TOrientation> ExifBlockOrientation(const uint8_t* block, size_t size);
