@@ -1,13 +1,18 @@
-// HEIF and AVIF pictures through libheif. Fixtures by heif-enc; expected
-// pixels are heif-convert's decoding, laid over white by ImageMagick
+// HEIF and AVIF pictures through libheif. Fixtures by heif-enc, and by
+// write_oriented.c through libheif's encoder for rotation and mirroring
+// properties; expected pixels are heif-convert's decoding, laid over white
+// (or turned, for the EXIF-only photo) by ImageMagick
 // (tests/data/heif/make_fixtures.sh).
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
 #include <string>
 
 #include "platform/streams.h"
 #include "readers/heif_graphic.h"
 #include "tests/readers/reader_test_support.h"
+#include "tests/shown_warnings.h"
 #include "tests/test_files.h"
 #include "tests/test_pictures.h"
 
@@ -15,23 +20,71 @@ namespace {
 
 const std::string HEIFFolder = std::string(ZV_TEST_DATA) + "/heif/";
 
-template <class TReader>
-void ExpectLikeTheReferenceDecoder(const char* file, const char* expected, int tolerance)
+std::unique_ptr<DOzeriduZoDezazov> LoadFixture(const std::string& file)
 {
-    SCOPED_TRACE(file);
-    const auto picture = LoadWith<TReader>(ReadWholeFile(HEIFFolder + file));
-    ASSERT_EQ(picture->Width(), 24);
-    ASSERT_EQ(picture->Height(), 16);
-    EXPECT_LE(LargestDifference(PixelsAsRGB(*picture), ReadWholeFile(HEIFFolder + expected)), tolerance);
+    const TBytes bytes = ReadWholeFile(HEIFFolder + file);
+    if (file.ends_with(".avif"))
+        return LoadWith<TAVIFGraphic>(bytes);
+    return LoadWith<THEIFGraphic>(bytes);
 }
 
+struct TReferenceCase {
+    const char* File;
+    const char* Expected;
+    int Width, Height;
+};
+
 // Within 2 levels: the reference tool converts colours and lays alpha over
-// white with its own rounding.
+// white with its own rounding. The orientation cases would be another size,
+// or far off, turned wrongly or twice.
 TEST(HEIFGraphic, PicturesReadAsTheReferenceDecoderShowsThem)
 {
-    ExpectLikeTheReferenceDecoder<THEIFGraphic>("photo.heic", "photo-heic.rgb", 2);
-    ExpectLikeTheReferenceDecoder<THEIFGraphic>("alpha.heic", "alpha-heic.rgb", 2);
-    ExpectLikeTheReferenceDecoder<TAVIFGraphic>("photo.avif", "photo-avif.rgb", 2);
+    const TReferenceCase cases[] = {
+        {"photo.heic", "photo-heic.rgb", 24, 16},
+        {"alpha.heic", "alpha-heic.rgb", 24, 16},
+        {"photo.avif", "photo-avif.rgb", 24, 16},
+        {"collection.heic", "collection-heic.rgb", 12, 8},  // the primary picture: the first of two
+        {"mirrored.heic", "mirrored-heic.rgb", 24, 16},      // imir
+        {"transposed.heic", "transposed-heic.rgb", 16, 24},  // irot and imir
+        {"phone.heic", "phone-heic.rgb", 16, 24},            // irot, and an EXIF orientation not applied again
+        {"exif-only.heic", "exif-only-heic.rgb", 16, 24},    // EXIF orientation alone
+    };
+    for (const TReferenceCase& c : cases) {
+        SCOPED_TRACE(c.File);
+        TShownWarnings warnings;
+        const auto picture = LoadFixture(c.File);
+        ASSERT_EQ(picture->Width(), c.Width);
+        ASSERT_EQ(picture->Height(), c.Height);
+        EXPECT_LE(LargestDifference(PixelsAsRGB(*picture), ReadWholeFile(HEIFFolder + c.Expected)), 2);
+        EXPECT_TRUE(warnings.Texts.empty());
+    }
+}
+
+// Deep samples come to 8 bits rounded, not cut: the reference decoder's
+// samples (shifted to the top of 16 bits) give the expected levels exactly,
+// the same library decoding the same file.
+TEST(HEIFGraphic, DeepSamplesAreRoundedToEightBits)
+{
+    const struct {
+        const char* File;
+        const char* Samples;
+        int Bits;
+    } cases[] = {{"deep.heic", "deep-heic.rgb16", 10}, {"deep.avif", "deep-avif.rgb16", 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        const std::vector<uint8_t> pixels = PixelsAsRGB(*LoadFixture(c.File));
+        const TBytes samples = ReadWholeFile(HEIFFolder + c.Samples);
+        ASSERT_EQ(samples.size(), pixels.size() * 2);
+        const double top = (1 << c.Bits) - 1;
+        int roundedUp = 0;
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            const int value = (samples[2 * i] << 8 | samples[2 * i + 1]) >> (16 - c.Bits);
+            const int expected = static_cast<int>(std::lround(value * 255 / top));
+            ASSERT_EQ(pixels[i], expected) << "sample " << i << " of value " << value;
+            roundedUp += expected != value >> (c.Bits - 8);
+        }
+        EXPECT_GT(roundedUp, 50);  // the fixture holds values that cutting would get wrong
+    }
 }
 
 TEST(HEIFGraphic, EachFamilyKnowsItsBrandsAndCutFilesFailWithAMessage)
@@ -44,11 +97,18 @@ TEST(HEIFGraphic, EachFamilyKnowsItsBrandsAndCutFilesFailWithAMessage)
     EXPECT_FALSE(THEIFGraphic::ProbeStream(avif));
     EXPECT_EQ(heic.Position(), 0);
 
-    const TBytes whole = ReadWholeFile(HEIFFolder + "photo.heic");
-    for (const size_t keep : {size_t{20}, whole.size() / 2, whole.size() - 1}) {
-        SCOPED_TRACE(keep);
-        const std::string message = LoadFailureWith<THEIFGraphic>(TBytes(whole.begin(), whole.begin() + keep));
-        EXPECT_EQ(message.rfind("Cannot load image. The HEIF file cannot be decoded: ", 0), 0u) << message;
+    for (const char* file : {"photo.heic", "photo.avif"}) {
+        const TBytes whole = ReadWholeFile(HEIFFolder + file);
+        const bool avifFile = std::string(file).ends_with(".avif");
+        const std::string start =
+            std::string("Cannot load image. The ") + (avifFile ? "AVIF" : "HEIF") + " file cannot be decoded: ";
+        for (const size_t keep : {size_t{20}, whole.size() / 2, whole.size() - 1}) {
+            SCOPED_TRACE(std::string(file) + " cut to " + std::to_string(keep));
+            const TBytes cut(whole.begin(), whole.begin() + keep);
+            const std::string message =
+                avifFile ? LoadFailureWith<TAVIFGraphic>(cut) : LoadFailureWith<THEIFGraphic>(cut);
+            EXPECT_EQ(message.rfind(start, 0), 0u) << message;
+        }
     }
 }
 
