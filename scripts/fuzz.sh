@@ -5,7 +5,7 @@
 # Defaults: 600 seconds on the portable map seeds. New inputs collect in
 # build-fuzz/corpus; findings are written to build-fuzz/ as crash-*/leak-*.
 # FUZZ_TARGET=fuzz_run_length_decoders, fuzz_deflate_jpeg_thunder_decoders,
-# fuzz_ccitt_decoders, fuzz_lzw_decoder, fuzz_png or fuzz_metafile runs one family instead, on its seeds in
+# fuzz_ccitt_decoders, fuzz_lzw_decoder, fuzz_png, fuzz_webp, fuzz_heif, fuzz_avif or fuzz_metafile runs one family instead, on its seeds in
 # tests/fuzz/corpus/<family>, collecting in build-fuzz/corpus-<family>.
 # FUZZ_BUILD=DIR builds and collects in DIR instead, so two runs can go at once.
 set -euo pipefail
