@@ -12,17 +12,29 @@
 #include "imaging/bitmap_orientation.h"
 #include "imaging/exif_orientation.h"
 #include "platform/streams.h"
+#include "platform/warning.h"
 #include "readers/alpha_over_white.h"
 
 ZV_DEFINE_GRAPHIC_CLASS(TWebPGraphic, DOzeriduZoDezazov, &TWebPGraphic::ProbeStream)
 
+// A picture's bitstream (a still file, or one frame's chunks) and where it
+// lies on the canvas.
+struct TWebPFrame {
+    const uint8_t* Data;
+    size_t Size;
+    int Left, Top, Width, Height;
+};
+
 namespace {
 
-constexpr const char* FormatName = "WebP";
 constexpr const char* SWebPRefused = "Cannot load image. The WebP file is %s.";
+constexpr const char* SWebPEndsEarly = "The WebP file is damaged or cut short; the rows it does not reach are white.";
 // Enough of the file for the library to tell its size and features.
 constexpr size_t FeatureBytes = 64;
 constexpr size_t SignatureBytes = 12;
+// The decoder gets the data in steps of this size, so that rows are
+// reported as they come.
+constexpr size_t DecodingStep = 64 * 1024;
 
 // The library's reasons in words.
 const char* ReasonFor(VP8StatusCode status)
@@ -37,15 +49,23 @@ const char* ReasonFor(VP8StatusCode status)
     }
 }
 
-struct TDemuxDeleter {
+struct TWebPDeleter {
     void operator()(WebPDemuxer* demuxer) const { WebPDemuxDelete(demuxer); }
+    void operator()(WebPIDecoder* decoder) const { WebPIDelete(decoder); }
 };
+template <class T>
+using TWebPPointer = std::unique_ptr<T, TWebPDeleter>;
+
+TWebPPointer<WebPDemuxer> Demux(const uint8_t* file, size_t size)
+{
+    const WebPData data{file, size};
+    return TWebPPointer<WebPDemuxer>(WebPDemux(&data));
+}
 
 // The orientation the file's EXIF chunk gives, as stored when it has none.
-TOrientation OrientationOf(const std::vector<uint8_t>& file)
+TOrientation OrientationOf(const uint8_t* file, size_t size)
 {
-    const WebPData data{file.data(), file.size()};
-    const std::unique_ptr<WebPDemuxer, TDemuxDeleter> demuxer(WebPDemux(&data));
+    const auto demuxer = Demux(file, size);
     WebPChunkIterator chunk{};
     if (!demuxer || !WebPDemuxGetChunk(demuxer.get(), "EXIF", 1, &chunk))
         return TOrientation::AsStored;
@@ -53,10 +73,6 @@ TOrientation OrientationOf(const std::vector<uint8_t>& file)
     WebPDemuxReleaseChunkIterator(&chunk);
     return orientation.value_or(TOrientation::AsStored);
 }
-
-struct TAnimDecoderDeleter {
-    void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
-};
 
 }  // namespace
 
@@ -84,25 +100,6 @@ bool TWebPGraphic::ReadHeader(TStream& stream, uint32_t imageIndex)
     return true;
 }
 
-// Rows from the top, blue-green-red(-alpha), into the 24-bit bitmap.
-void TWebPGraphic::StoreRows(const uint8_t* pixels, int stride, bool withAlpha)
-{
-    std::vector<uint8_t> row(static_cast<size_t>(Width()) * 4);
-    for (int y = 0; y < Height(); ++y) {
-        const uint8_t* source = pixels + static_cast<ptrdiff_t>(y) * stride;
-        uint8_t* target = ScanLine(y);
-        if (withAlpha) {
-            std::copy_n(source, row.size(), row.data());
-            LayBGRAOverWhite(row.data(), Width());
-            for (int x = 0; x < Width(); ++x)
-                std::copy_n(row.data() + 4 * x, 3, target + 3 * x);
-        } else {
-            std::copy_n(source, static_cast<size_t>(Width()) * 3, target);
-        }
-        NotifyRowDone(y, Height());
-    }
-}
-
 void TWebPGraphic::LoadFromStream(TStream& stream)
 {
     BeginLoad(stream);
@@ -115,37 +112,86 @@ void TWebPGraphic::LoadFromStream(TStream& stream)
     Props.PixelHeight = features.height;
     ProgressArea = {0, 0, features.width, 1};
     NotifyStarting(STransfering);
-    // The bitmap first: its size limit holds before the library allocates.
+    // The bitmap first, white: its size limit holds before the library
+    // allocates, and what no frame covers stays white.
     SetPixelFormat(pf24bit);
     SetSize(features.width, features.height);
-
-    if (features.has_animation) {
-        // The first frame, on the animation's canvas, as for GIF files.
-        const WebPData data{file.data(), file.size()};
-        WebPAnimDecoderOptions options;
-        WebPAnimDecoderOptionsInit(&options);
-        options.color_mode = MODE_BGRA;
-        options.use_threads = 0;
-        const std::unique_ptr<WebPAnimDecoder, TAnimDecoderDeleter> decoder(WebPAnimDecoderNew(&data, &options));
-        uint8_t* frame = nullptr;
-        int timestamp = 0;
-        WebPAnimInfo info{};
-        if (!decoder || !WebPAnimDecoderGetInfo(decoder.get(), &info) || info.canvas_width != uint32_t(Width()) ||
-            info.canvas_height != uint32_t(Height()) || !WebPAnimDecoderGetNext(decoder.get(), &frame, &timestamp))
-            RaiseLoadError(SWebPRefused, {"damaged"});
-        StoreRows(frame, Width() * 4, true);
-    } else {
-        const int channels = features.has_alpha ? 4 : 3;
-        std::vector<uint8_t> pixels(static_cast<size_t>(Width()) * channels * static_cast<size_t>(Height()));
-        const int stride = Width() * channels;
-        const uint8_t* decoded =
-            features.has_alpha
-                ? WebPDecodeBGRAInto(file.data(), file.size(), pixels.data(), pixels.size(), stride)
-                : WebPDecodeBGRInto(file.data(), file.size(), pixels.data(), pixels.size(), stride);
-        if (!decoded)
-            RaiseLoadError(SWebPRefused, {"damaged or cut short"});
-        StoreRows(pixels.data(), stride, features.has_alpha);
-    }
-    OrientBitmapInPlace(*this, OrientationOf(file));
+    // Of an animation, the first frame, as for GIF files.
+    DecodeFrame(features.has_animation ? FirstFrame(file.data(), file.size())
+                                       : TWebPFrame{file.data(), file.size(), 0, 0, Width(), Height()});
+    OrientBitmapInPlace(*this, OrientationOf(file.data(), file.size()));
     NotifyEnding();
+}
+
+TWebPFrame TWebPGraphic::FirstFrame(const uint8_t* file, size_t size) const
+{
+    const auto demuxer = Demux(file, size);
+    WebPIterator iterator{};
+    if (!demuxer || !WebPDemuxGetFrame(demuxer.get(), 1, &iterator))
+        RaiseLoadError(SWebPRefused, {"damaged or cut short"});
+    // The chunks point into the file, which outlives the demuxer.
+    const TWebPFrame frame{iterator.fragment.bytes, iterator.fragment.size, iterator.x_offset, iterator.y_offset,
+                           iterator.width,          iterator.height};
+    WebPDemuxReleaseIterator(&iterator);
+    if (frame.Left < 0 || frame.Top < 0 || frame.Width <= 0 || frame.Height <= 0 ||
+        frame.Width > Width() - frame.Left || frame.Height > Height() - frame.Top)
+        RaiseLoadError(SWebPRefused, {"damaged"});
+    return frame;
+}
+
+// Opaque pictures are decoded straight into the bitmap's rows (stored from
+// the bottom, hence flipped); transparent ones into a buffer of their own,
+// then laid over white. Rows come as the data is handed over in steps.
+void TWebPGraphic::DecodeFrame(const TWebPFrame& frame)
+{
+    WebPDecoderConfig config;
+    WebPInitDecoderConfig(&config);
+    if (const VP8StatusCode status = WebPGetFeatures(frame.Data, frame.Size, &config.input); status != VP8_STATUS_OK)
+        RaiseLoadError(SWebPRefused, {ReasonFor(status)});
+    if (config.input.width != frame.Width || config.input.height != frame.Height)
+        RaiseLoadError(SWebPRefused, {"damaged"});
+    const bool alpha = config.input.has_alpha;
+    std::vector<uint8_t> transparentPixels;
+    WebPRGBABuffer& output = config.output.u.RGBA;
+    config.output.is_external_memory = 1;
+    if (alpha) {
+        transparentPixels.resize(static_cast<size_t>(frame.Width) * 4 * static_cast<size_t>(frame.Height));
+        config.output.colorspace = MODE_BGRA;
+        output = {transparentPixels.data(), frame.Width * 4, transparentPixels.size()};
+    } else {
+        config.output.colorspace = MODE_BGR;
+        config.options.flip = 1;
+        output = {ScanLine(frame.Top + frame.Height - 1) + 3 * static_cast<size_t>(frame.Left),
+                  static_cast<int>(RowSize()), RowSize() * static_cast<size_t>(frame.Height - 1) + 3 * size_t(frame.Width)};
+    }
+    const TWebPPointer<WebPIDecoder> decoder(WebPIDecode(nullptr, 0, &config));
+    if (!decoder)
+        RaiseLoadError(SWebPRefused, {ReasonFor(VP8_STATUS_OUT_OF_MEMORY)});
+    VP8StatusCode status = VP8_STATUS_SUSPENDED;
+    int rows = 0;
+    for (size_t handed = 0; status == VP8_STATUS_SUSPENDED && handed < frame.Size;) {
+        handed = std::min(frame.Size, handed + DecodingStep);
+        status = WebPIUpdate(decoder.get(), frame.Data, handed);
+        int width = 0, height = 0, stride = 0;
+        WebPIDecGetRGB(decoder.get(), &rows, &width, &height, &stride);
+        NotifyRowDone(frame.Top + std::max(rows, 1) - 1, Height());
+    }
+    // Data that ends or breaks off after some rows gives those rows.
+    if (status != VP8_STATUS_OK && rows == 0)
+        RaiseLoadError(SWebPRefused, {ReasonFor(status == VP8_STATUS_SUSPENDED ? VP8_STATUS_NOT_ENOUGH_DATA : status)});
+    if (alpha)
+        StoreBGRARows(transparentPixels.data(), frame, rows);
+    if (status != VP8_STATUS_OK)
+        ShowWarning(SWebPEndsEarly);
+}
+
+void TWebPGraphic::StoreBGRARows(uint8_t* pixels, const TWebPFrame& frame, int rows)
+{
+    for (int y = 0; y < rows; ++y) {
+        uint8_t* row = pixels + static_cast<size_t>(frame.Width) * 4 * static_cast<size_t>(y);
+        LayBGRAOverWhite(row, frame.Width);
+        uint8_t* target = ScanLine(frame.Top + y) + 3 * static_cast<size_t>(frame.Left);
+        for (int x = 0; x < frame.Width; ++x)
+            std::copy_n(row + 4 * x, 3, target + 3 * x);
+    }
 }

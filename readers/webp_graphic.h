@@ -4,6 +4,8 @@
 // libwebp and turned as their EXIF orientation says.
 #include "imaging/reader_base.h"
 
+struct TWebPFrame;
+
 class TWebPGraphic : public DOzeriduZoDezazov {
     ZV_GRAPHIC_CLASS();
 
@@ -14,5 +16,7 @@ public:
     void LoadFromStream(TStream& stream) override;
 
 private:
-    void StoreRows(const uint8_t* pixels, int stride, bool withAlpha);
+    TWebPFrame FirstFrame(const uint8_t* file, size_t size) const;
+    void DecodeFrame(const TWebPFrame& frame);
+    void StoreBGRARows(uint8_t* pixels, const TWebPFrame& frame, int rows);
 };

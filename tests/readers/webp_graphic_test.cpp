@@ -3,6 +3,7 @@
 // RGB of the source pictures, or of dwebp's decoding for the lossy file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ TEST(WebPGraphic, StillAnimatedAndTransparentPicturesReadAsTheToolsShowThem)
         {"alpha.webp", "alpha.rgb", 24, 16, 1},  // laid over white, rounded
         {"lossy.webp", "lossy.rgb", 24, 16, 0},  // the library decodes as dwebp does
         {"animated.webp", "", 8, 8, 0},          // the first frame
+        {"offset-frame.webp", "offset-frame.rgb", 12, 10, 0},  // a first frame inside a transparent canvas
         {"oriented.webp", "oriented.rgb", 16, 24, 0},  // EXIF orientation 6: turned clockwise
     };
     for (const TCase& c : cases) {
@@ -56,10 +58,36 @@ TEST(WebPGraphic, OnlyWebPFilesPassTheContentTestAndCutFilesFailWithAMessage)
     TMemoryStream png(ReadWholeFile(WebPFolder + "photo.png"));
     EXPECT_FALSE(TWebPGraphic::ProbeStream(png));
 
-    for (const size_t keep : {size_t{12}, size_t{30}, lossless.size() / 2, lossless.size() - 1}) {
+    for (const size_t keep : {size_t{12}, size_t{30}}) {
         SCOPED_TRACE(keep);
         const std::string message = LoadFailureWith<TWebPGraphic>(TBytes(lossless.begin(), lossless.begin() + keep));
         EXPECT_EQ(message.rfind("Cannot load image. The WebP file is ", 0), 0u) << message;
+    }
+}
+
+// A file that breaks off after some rows gives those rows as the library's
+// own tool decodes the whole file, and white below, with a warning.
+TEST(WebPGraphic, CutFilesKeepTheRowsTheyHoldAndWarn)
+{
+    const TBytes whole = ReadWholeFile(WebPFolder + "tall.webp");
+    const TBytes expected = ReadWholeFile(WebPFolder + "tall.rgb");
+    const size_t rowBytes = 32 * 3;
+    for (const size_t keep : {whole.size() / 2, whole.size() * 2 / 3}) {
+        SCOPED_TRACE(keep);
+        TShownWarnings warnings;
+        const auto picture = LoadWith<TWebPGraphic>(TBytes(whole.begin(), whole.begin() + keep));
+        const std::vector<uint8_t> pixels = PixelsAsRGB(*picture);
+        ASSERT_EQ(pixels.size(), expected.size());
+        size_t decodedRows = 0;
+        while (decodedRows < 96 && std::equal(pixels.begin() + decodedRows * rowBytes,
+                                              pixels.begin() + (decodedRows + 1) * rowBytes,
+                                              expected.begin() + decodedRows * rowBytes))
+            ++decodedRows;
+        EXPECT_GT(decodedRows, 0u);
+        EXPECT_LT(decodedRows, 96u);
+        EXPECT_TRUE(std::all_of(pixels.begin() + decodedRows * rowBytes, pixels.end(), [](uint8_t v) { return v == 255; }));
+        EXPECT_EQ(warnings.Texts,
+                  std::vector<std::string>{"The WebP file is damaged or cut short; the rows it does not reach are white."});
     }
 }
 
