@@ -2,15 +2,17 @@
 
 #include <QRegularExpression>
 
-const std::array<TDialogFilter, 18> OpenDialogFilters = {{
+const std::array<TDialogFilter, 21> OpenDialogFilters = {{
     {"Todas os formatos",
-     "*.rla; *.rpf; *.cel; *.pic; *.cut; *.eps; *.jfif; *.jpe; *.jpeg; *.jpg; *.pcd; *.psp; *.pdd; *.psd; *.pbm; "
-     "*.pgm; *.ppm; *.png; *.bw; *.rgb; *.rgba; *.sgi; *.fax; *.tif; *.tiff; *.icb; *.tga; *.vda; *.vst; *.win; "
-     "*.bmp; *.dib; *.rle; *.ico; *.emf; *.wmf; *.pcc; *.pcx; *.scr"},
+     "*.rla; *.rpf; *.cel; *.pic; *.avif; *.cut; *.eps; *.heic; *.heif; *.hif; *.jfif; *.jpe; *.jpeg; *.jpg; "
+     "*.pcd; *.psp; *.pdd; *.psd; *.pbm; *.pgm; *.ppm; *.png; *.bw; *.rgb; *.rgba; *.sgi; *.fax; *.tif; *.tiff; "
+     "*.icb; *.tga; *.vda; *.vst; *.win; *.webp; *.bmp; *.dib; *.rle; *.ico; *.emf; *.wmf; *.pcc; *.pcx; *.scr"},
     {"Alias/Wavefront images (*.rla; *.rpf)", "*.rla; *.rpf"},
     {"Autodesk images (*.cel; *.pic)", "*.cel; *.pic"},
+    {"AVIF images (*.avif)", "*.avif"},
     {"Dr. Halo images (*.cut)", "*.cut"},
     {"Encapsulated Postscript images (*.eps)", "*.eps"},
+    {"HEIF images (*.heic; *.heif; *.hif)", "*.heic; *.heif; *.hif"},
     {"JPG images (*.jfif; *.jpe; *.jpeg; *.jpg)", "*.jfif; *.jpe; *.jpeg; *.jpg"},
     {"Kodak Photo-CD images (*.pcd)", "*.pcd"},
     {"Paintshop Pro images (*.psp)", "*.psp"},
@@ -20,6 +22,7 @@ const std::array<TDialogFilter, 18> OpenDialogFilters = {{
     {"SGI images (*.bw; *.rgb; *.rgba; *.sgi)", "*.bw; *.rgb; *.rgba; *.sgi"},
     {"Tagged image file format images (*.fax; *.tif; *.tiff)", "*.fax; *.tif; *.tiff"},
     {"Truevision images (*.icb; *.tga; *.vda; *.vst; *.win)", "*.icb; *.tga; *.vda; *.vst; *.win"},
+    {"WebP images (*.webp)", "*.webp"},
     {"Windows bitmaps (*.bmp; *.dib; *.rle)", "*.bmp; *.dib; *.rle"},
     {"Windows icons (*.ico)", "*.ico"},
     {"Windows metafiles (*.emf; *.wmf)", "*.emf; *.wmf"},

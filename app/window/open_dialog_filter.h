@@ -8,7 +8,7 @@ struct TDialogFilter {
     const char* Patterns;  // "*.a; *.b"
 };
 
-extern const std::array<TDialogFilter, 18> OpenDialogFilters;
+extern const std::array<TDialogFilter, 21> OpenDialogFilters;
 
 // The filter as one string: each description, "|", its patterns, the pairs
 // joined by "|".
