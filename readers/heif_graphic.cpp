@@ -66,7 +66,7 @@ struct THeifDeleter {
 template <class T>
 using THeifPointer = std::unique_ptr<T, THeifDeleter>;
 
-// 16-bit little-endian samples of Bits significant bits to 8 bits, rounded.
+// A 16-bit little-endian sample of Bits significant bits to 8 bits, rounded.
 uint8_t Rounded(const uint8_t* sample, int bits)
 {
     const uint32_t value = sample[0] | uint32_t(sample[1]) << 8;
@@ -142,8 +142,7 @@ void THEIFContainerGraphic::LoadFromStream(TStream& stream)
     SetSize(width, height);
 
     const THeifPointer<heif_image> image(Decode(*handle));
-    StoreRows(*image, heif_image_handle_has_alpha_channel(handle.get()),
-              heif_image_handle_get_luma_bits_per_pixel(handle.get()));
+    StoreRows(*image, heif_image_handle_has_alpha_channel(handle.get()));
     ReportDecodingWarnings(*image);
     // Rotation and mirroring properties the library has applied already.
     if (!HasTransformProperties(file.data(), file.size()))
@@ -169,30 +168,40 @@ heif_image* THEIFContainerGraphic::Decode(heif_image_handle& handle) const
     return image;
 }
 
-// Red, green, blue (and alpha) samples of 8 bits or 16-bit little-endian
-// ones of Bits significant bits, laid over white into the 24-bit bitmap.
-void THEIFContainerGraphic::StoreRows(heif_image& image, bool alpha, int bits)
+// The library's interleaved samples, red first, into the 24-bit bitmap:
+// opaque 8-bit rows by swapping red and blue, others through a row of
+// blue-green-red-alpha laid over white.
+void THEIFContainerGraphic::StoreRows(heif_image& image, bool alpha)
 {
     int stride = 0;
     const uint8_t* plane = heif_image_get_plane_readonly(&image, heif_channel_interleaved, &stride);
     if (!plane || heif_image_get_width(&image, heif_channel_interleaved) != Width() ||
         heif_image_get_height(&image, heif_channel_interleaved) != Height())
         RaiseLoadError(SHEIFRefused, {FormatName(), "the decoded picture is not the size the file gives"});
+    const int bits = heif_image_get_bits_per_pixel_range(&image, heif_channel_interleaved);
+    if (bits < 8 || bits > 16)
+        RaiseLoadError(SHEIFRefused, {FormatName(), "its samples are of a depth this program cannot convert"});
     const int channels = alpha ? 4 : 3;
-    const int sampleBytes = bits > 8 ? 2 : 1;
     std::vector<uint8_t> row(static_cast<size_t>(Width()) * 4, 255);
     for (int y = 0; y < Height(); ++y) {
         const uint8_t* source = plane + static_cast<ptrdiff_t>(y) * stride;
-        for (int x = 0; x < Width(); ++x)
-            for (int c = 0; c < channels; ++c) {
-                const uint8_t* sample = source + (static_cast<size_t>(x) * channels + c) * sampleBytes;
-                // Blue, green, red, alpha from red, green, blue, alpha.
-                row[4 * x + (c < 3 ? 2 - c : 3)] = sampleBytes == 2 ? Rounded(sample, bits) : *sample;
-            }
-        LayBGRAOverWhite(row.data(), Width());
         uint8_t* target = ScanLine(y);
-        for (int x = 0; x < Width(); ++x)
-            std::copy_n(row.data() + 4 * x, 3, target + 3 * x);
+        if (!alpha && bits == 8) {
+            for (int x = 0; x < Width(); ++x) {
+                target[3 * x] = source[3 * x + 2];
+                target[3 * x + 1] = source[3 * x + 1];
+                target[3 * x + 2] = source[3 * x];
+            }
+        } else {
+            for (int x = 0; x < Width(); ++x)
+                for (int c = 0; c < channels; ++c) {
+                    const size_t sample = static_cast<size_t>(x) * channels + c;
+                    row[4 * x + (c < 3 ? 2 - c : 3)] = bits > 8 ? Rounded(source + 2 * sample, bits) : source[sample];
+                }
+            LayBGRAOverWhite(row.data(), Width());
+            for (int x = 0; x < Width(); ++x)
+                std::copy_n(row.data() + 4 * x, 3, target + 3 * x);
+        }
         NotifyRowDone(y, Height());
     }
 }
