@@ -53,13 +53,18 @@ void CopyPixels(TPixelFormat format, const uint8_t* from, uint8_t* to, int count
 
 }  // namespace
 
-void TBitmap::Reallocate(int width, int height, TPixelFormat format)
+void TBitmap::CheckSizeFits(int width, int height, TPixelFormat format)
 {
     if (width < 0 || height < 0)
         throw EInvalidGraphic(SInvalidBitmap);
-    const size_t rowSize = RowSizeFor(format, width);
-    if (width > 0 && height > 0 && rowSize > MaxBitmapBytes / static_cast<size_t>(height))
+    if (width > 0 && height > 0 && RowSizeFor(format, width) > MaxBitmapBytes / static_cast<size_t>(height))
         throw EOutOfMemory(FormatMessage(SBitmapTooLarge, {std::to_string(width), std::to_string(height)}));
+}
+
+void TBitmap::Reallocate(int width, int height, TPixelFormat format)
+{
+    CheckSizeFits(width, height, format);
+    const size_t rowSize = RowSizeFor(format, width);
     if (width == 0 || height == 0) {
         FBits = {};
     } else {

@@ -33,6 +33,9 @@ public:
     void SetWidth(int width) { SetSize(width, FHeight); }
     void SetHeight(int height) { SetSize(FWidth, height); }
     void SetSize(int width, int height);
+    // Raises what SetSize raises for a size beyond the bitmap limit, without
+    // allocating: for readers whose decoding library allocates first.
+    static void CheckSizeFits(int width, int height, TPixelFormat format);
     // Back to an empty 0 x 0 picture without palette; the pixel format stays.
     void ReleaseImage();
 

@@ -15,6 +15,7 @@ public:
     }
 
     size_t Size() const { return FSize; }
+    const uint8_t* Data() const { return FData; }
     bool BigEndian() const { return FBigEndian; }
     bool Holds(size_t offset, size_t count) const { return offset <= FSize && count <= FSize - offset; }
 

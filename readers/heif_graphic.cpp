@@ -15,7 +15,7 @@
 #include "platform/streams.h"
 #include "platform/warning.h"
 #include "readers/alpha_over_white.h"
-#include "readers/heif_boxes.h"
+#include "readers/heif_file_checks.h"
 
 ZV_DEFINE_GRAPHIC_CLASS(THEIFGraphic, DOzeriduZoDezazov, &THEIFGraphic::ProbeStream)
 ZV_DEFINE_GRAPHIC_CLASS(TAVIFGraphic, DOzeriduZoDezazov, &TAVIFGraphic::ProbeStream)
@@ -126,6 +126,8 @@ void THEIFContainerGraphic::LoadFromStream(TStream& stream)
     static const TLibraryUse library;
     std::vector<uint8_t> file(static_cast<size_t>(std::max<int64_t>(stream.Remaining(), 0)));
     stream.ReadBuffer(file.data(), file.size());
+    if (!PicturesFitDeclaredSizes(file.data(), file.size()))
+        RaiseLoadError(SHEIFRefused, {FormatName(), "it makes a picture far larger than the size it declares"});
     const THeifPointer<heif_context> context(heif_context_alloc());
     Check(heif_context_read_from_memory_without_copy(context.get(), file.data(), file.size(), nullptr));
     heif_image_handle* rawHandle = nullptr;
@@ -137,11 +139,12 @@ void THEIFContainerGraphic::LoadFromStream(TStream& stream)
     Props.PixelHeight = height;
     ProgressArea = {0, 0, width, 1};
     NotifyStarting(STransfering);
-    // The bitmap first: its size limit holds before the library allocates.
+    // The size limit holds before the library allocates; the bitmap comes
+    // once the library has decoded, so a damaged file costs only its buffers.
+    CheckSizeFits(width, height, pf24bit);
+    const THeifPointer<heif_image> image(Decode(*handle));
     SetPixelFormat(pf24bit);
     SetSize(width, height);
-
-    const THeifPointer<heif_image> image(Decode(*handle));
     StoreRows(*image, heif_image_handle_has_alpha_channel(handle.get()));
     ReportDecodingWarnings(*image);
     // Rotation and mirroring properties the library has applied already.

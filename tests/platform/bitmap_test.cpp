@@ -88,6 +88,10 @@ TEST(Bitmap, SizesBeyondTheLimitFailWithAMessage)
     EXPECT_THROW(bitmap.SetSize(100000, 100000), EOutOfMemory);
     EXPECT_THROW(bitmap.SetSize(-1, 5), EInvalidGraphic);
     EXPECT_TRUE(bitmap.Empty());
+    // The same check without allocating: the largest 24-bit size passes.
+    EXPECT_THROW(TBitmap::CheckSizeFits(100000, 100000, pf24bit), EOutOfMemory);
+    EXPECT_NO_THROW(TBitmap::CheckSizeFits(20000, 35000, pf24bit));
+    EXPECT_THROW(TBitmap::CheckSizeFits(20000, 36000, pf24bit), EOutOfMemory);
 }
 
 // The file layout of 24-bit output: header fields, then bottom-up rows filled

@@ -5,6 +5,7 @@
 // (tests/data/heif/make_fixtures.sh).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -48,6 +49,7 @@ TEST(HEIFGraphic, PicturesReadAsTheReferenceDecoderShowsThem)
         {"transposed.heic", "transposed-heic.rgb", 16, 24},  // irot and imir
         {"phone.heic", "phone-heic.rgb", 16, 24},            // irot, and an EXIF orientation not applied again
         {"exif-only.heic", "exif-only-heic.rgb", 16, 24},    // EXIF orientation alone
+        {"grid.heic", "grid-heic.rgb", 24, 16},              // a grid of one tile, cropped
     };
     for (const TReferenceCase& c : cases) {
         SCOPED_TRACE(c.File);
@@ -87,7 +89,7 @@ TEST(HEIFGraphic, DeepSamplesAreRoundedToEightBits)
     }
 }
 
-TEST(HEIFGraphic, EachFamilyKnowsItsBrandsAndCutFilesFailWithAMessage)
+TEST(HEIFGraphic, EachFamilyKnowsItsBrandsAndDamagedFilesFailWithAMessage)
 {
     TMemoryStream heic(ReadWholeFile(HEIFFolder + "photo.heic"));
     TMemoryStream avif(ReadWholeFile(HEIFFolder + "photo.avif"));
@@ -110,6 +112,22 @@ TEST(HEIFGraphic, EachFamilyKnowsItsBrandsAndCutFilesFailWithAMessage)
             EXPECT_EQ(message.rfind(start, 0), 0u) << message;
         }
     }
+    // Pictures larger than the file declares: the library would spend
+    // seconds and gigabytes on such files. A grid the fuzzer made 26742 x
+    // 25393 pixels in a file that declares 24 x 16, and 200 x 150 pixels
+    // coded where the declared size ("ispe") is made 24 x 16.
+    TBytes shrunk = ReadWholeFile(HEIFFolder + "wide.heic");
+    const TBytes ispe = {'i', 's', 'p', 'e'};
+    for (auto at = shrunk.begin(); (at = std::search(at, shrunk.end(), ispe.begin(), ispe.end())) != shrunk.end();) {
+        at += 4 + 4;  // to the width, after the version and flags
+        const TBytes size = {0, 0, 0, 24, 0, 0, 0, 16};
+        at = std::copy(size.begin(), size.end(), at);
+    }
+    const std::string refused =
+        "Cannot load image. The HEIF file cannot be decoded: it makes a picture far larger than the size it declares.";
+    EXPECT_EQ(LoadFailureWith<THEIFGraphic>(ReadWholeFile(HEIFFolder + "oversized-grid.heic")), refused);
+    EXPECT_EQ(LoadFailureWith<THEIFGraphic>(shrunk), refused);
+    EXPECT_NE(LoadFailureWith<THEIFGraphic>(ReadWholeFile(HEIFFolder + "wide.heic")), refused);
 }
 
 }  // namespace

@@ -8,12 +8,16 @@
 #   alpha.heic               the same with a fading alpha
 #   deep.heic                heif-enc lossless, 10 bits, of a 16-bit gradient
 #   deep.avif                heif-enc, 12 bits, of the same
+#   wide.heic                heif-enc of a 200 x 150 gradient (the tests shrink its declared size)
 #   collection.heic          heif-enc of two pictures (12 x 8, red then blue); the first is primary
 #   mirrored.heic            imir (EXIF orientation 2), by write_oriented.c through libheif's encoder
 #   transposed.heic          irot and imir (orientation 5), likewise
 #   phone.heic               irot (orientation 6) and an EXIF orientation 6 as well, as phones write
 #   exif-only.heic           heif-enc of a JPEG (Pillow) with EXIF orientation 6: no irot; heif-convert
 #                            ignores the EXIF, so ImageMagick turns its decoding 90 degrees clockwise
+# Kept as they are, not remade here: oversized-grid.heic, a fuzzer's change of photo.heic into a
+# 1 x 1 grid of 26742 x 25393 pixels declared 24 x 16, and grid.heic, the same with the grid's
+# output set to 24 x 16 (its expected pixels are remade below).
 set -euo pipefail
 cd "$(dirname "$0")"
 work=$(mktemp -d)
@@ -32,6 +36,8 @@ heif-enc -q 90 "$work/alpha.png" -o alpha.heic
 heif-enc -L -p chroma=444 --matrix_coefficients=0 -b 10 "$work/deep.png" -o deep.heic
 heif-enc -A -q 90 -b 12 "$work/deep.png" -o deep.avif
 heif-enc -q 90 "$work/red.png" "$work/blue.png" -o collection.heic
+/usr/bin/convert -size 200x150 gradient:'#ff0000-#0000ff' "$work/wide.png"
+heif-enc -q 50 "$work/wide.png" -o wide.heic
 cc -O1 -o "$work/write_oriented" write_oriented.c $(pkg-config --cflags --libs libheif)
 "$work/write_oriented" "$work/photo.rgb" 24 16 2 0 mirrored.heic
 "$work/write_oriented" "$work/photo.rgb" 24 16 5 0 transposed.heic
@@ -45,7 +51,7 @@ heif-enc -q 90 "$work/exif-only.jpg" -o exif-only.heic
 
 # heif-convert names the primary picture of a collection NAME-1.png.
 reference() { heif-convert "$1" "$work/decoded.png" >/dev/null; ls "$work"/decoded*.png | head -1; }
-for name in photo.heic photo.avif alpha.heic collection.heic mirrored.heic transposed.heic phone.heic; do
+for name in photo.heic photo.avif alpha.heic collection.heic mirrored.heic transposed.heic phone.heic grid.heic; do
     /usr/bin/convert "$(reference "$name")" -background white -alpha remove -depth 8 "rgb:${name%.*}-${name#*.}.rgb"
     rm "$work"/decoded*.png
 done
