@@ -17,12 +17,14 @@
 
 ZV_DEFINE_GRAPHIC_CLASS(TWebPGraphic, DOzeriduZoDezazov, &TWebPGraphic::ProbeStream)
 
-// A picture's bitstream (a still file, or one frame's chunks) and where it
-// lies on the canvas.
+// The first frame's chunks (of a still picture, its only frame), as much of
+// them as the file holds, and where the frame lies on the canvas.
 struct TWebPFrame {
     const uint8_t* Data;
     size_t Size;
+    int CanvasWidth, CanvasHeight;
     int Left, Top, Width, Height;
+    bool Alpha;
 };
 
 namespace {
@@ -56,10 +58,11 @@ struct TWebPDeleter {
 template <class T>
 using TWebPPointer = std::unique_ptr<T, TWebPDeleter>;
 
+// Also of files that break off: their last frame is then incomplete.
 TWebPPointer<WebPDemuxer> Demux(const uint8_t* file, size_t size)
 {
     const WebPData data{file, size};
-    return TWebPPointer<WebPDemuxer>(WebPDemux(&data));
+    return TWebPPointer<WebPDemuxer>(WebPDemuxPartial(&data, nullptr));
 }
 
 // The orientation the file's EXIF chunk gives, as stored when it has none.
@@ -105,37 +108,50 @@ void TWebPGraphic::LoadFromStream(TStream& stream)
     BeginLoad(stream);
     std::vector<uint8_t> file(static_cast<size_t>(std::max<int64_t>(stream.Remaining(), 0)));
     stream.ReadBuffer(file.data(), file.size());
-    WebPBitstreamFeatures features{};
-    if (const VP8StatusCode status = WebPGetFeatures(file.data(), file.size(), &features); status != VP8_STATUS_OK)
-        RaiseLoadError(SWebPRefused, {ReasonFor(status)});
-    Props.PixelWidth = features.width;
-    Props.PixelHeight = features.height;
-    ProgressArea = {0, 0, features.width, 1};
-    NotifyStarting(STransfering);
-    // The bitmap first, white: its size limit holds before the library
-    // allocates, and what no frame covers stays white.
-    SetPixelFormat(pf24bit);
-    SetSize(features.width, features.height);
     // Of an animation, the first frame, as for GIF files.
-    DecodeFrame(features.has_animation ? FirstFrame(file.data(), file.size())
-                                       : TWebPFrame{file.data(), file.size(), 0, 0, Width(), Height()});
+    const TWebPFrame frame = FirstFrame(file.data(), file.size());
+    Props.PixelWidth = frame.CanvasWidth;
+    Props.PixelHeight = frame.CanvasHeight;
+    ProgressArea = {0, 0, frame.CanvasWidth, 1};
+    NotifyStarting(STransfering);
+    // White: what the frame does not cover is transparent.
+    SetPixelFormat(pf24bit);
+    SetSize(frame.CanvasWidth, frame.CanvasHeight);
+    DecodeFrame(frame);
     OrientBitmapInPlace(*this, OrientationOf(file.data(), file.size()));
     NotifyEnding();
 }
 
+// Found and checked before the bitmap is made, so that a file that only
+// claims a large canvas costs nothing.
 TWebPFrame TWebPGraphic::FirstFrame(const uint8_t* file, size_t size) const
 {
+    WebPBitstreamFeatures features{};
+    if (const VP8StatusCode status = WebPGetFeatures(file, size, &features); status != VP8_STATUS_OK)
+        RaiseLoadError(SWebPRefused, {ReasonFor(status)});
     const auto demuxer = Demux(file, size);
     WebPIterator iterator{};
     if (!demuxer || !WebPDemuxGetFrame(demuxer.get(), 1, &iterator))
         RaiseLoadError(SWebPRefused, {"damaged or cut short"});
     // The chunks point into the file, which outlives the demuxer.
-    const TWebPFrame frame{iterator.fragment.bytes, iterator.fragment.size, iterator.x_offset, iterator.y_offset,
-                           iterator.width,          iterator.height};
+    TWebPFrame frame{iterator.fragment.bytes,
+                     iterator.fragment.size,
+                     static_cast<int>(WebPDemuxGetI(demuxer.get(), WEBP_FF_CANVAS_WIDTH)),
+                     static_cast<int>(WebPDemuxGetI(demuxer.get(), WEBP_FF_CANVAS_HEIGHT)),
+                     iterator.x_offset,
+                     iterator.y_offset,
+                     iterator.width,
+                     iterator.height,
+                     false};
     WebPDemuxReleaseIterator(&iterator);
+    WebPBitstreamFeatures frameFeatures{};
+    if (const VP8StatusCode status = WebPGetFeatures(frame.Data, frame.Size, &frameFeatures); status != VP8_STATUS_OK)
+        RaiseLoadError(SWebPRefused, {ReasonFor(status)});
     if (frame.Left < 0 || frame.Top < 0 || frame.Width <= 0 || frame.Height <= 0 ||
-        frame.Width > Width() - frame.Left || frame.Height > Height() - frame.Top)
+        frame.Width > frame.CanvasWidth - frame.Left || frame.Height > frame.CanvasHeight - frame.Top ||
+        frameFeatures.width != frame.Width || frameFeatures.height != frame.Height)
         RaiseLoadError(SWebPRefused, {"damaged"});
+    frame.Alpha = frameFeatures.has_alpha;
     return frame;
 }
 
@@ -146,23 +162,19 @@ void TWebPGraphic::DecodeFrame(const TWebPFrame& frame)
 {
     WebPDecoderConfig config;
     WebPInitDecoderConfig(&config);
-    if (const VP8StatusCode status = WebPGetFeatures(frame.Data, frame.Size, &config.input); status != VP8_STATUS_OK)
-        RaiseLoadError(SWebPRefused, {ReasonFor(status)});
-    if (config.input.width != frame.Width || config.input.height != frame.Height)
-        RaiseLoadError(SWebPRefused, {"damaged"});
-    const bool alpha = config.input.has_alpha;
     std::vector<uint8_t> transparentPixels;
     WebPRGBABuffer& output = config.output.u.RGBA;
     config.output.is_external_memory = 1;
-    if (alpha) {
+    if (frame.Alpha) {
         transparentPixels.resize(static_cast<size_t>(frame.Width) * 4 * static_cast<size_t>(frame.Height));
         config.output.colorspace = MODE_BGRA;
         output = {transparentPixels.data(), frame.Width * 4, transparentPixels.size()};
     } else {
         config.output.colorspace = MODE_BGR;
         config.options.flip = 1;
+        const size_t rowSize = RowSize();
         output = {ScanLine(frame.Top + frame.Height - 1) + 3 * static_cast<size_t>(frame.Left),
-                  static_cast<int>(RowSize()), RowSize() * static_cast<size_t>(frame.Height - 1) + 3 * size_t(frame.Width)};
+                  static_cast<int>(rowSize), rowSize * static_cast<size_t>(frame.Height - 1) + 3 * size_t(frame.Width)};
     }
     const TWebPPointer<WebPIDecoder> decoder(WebPIDecode(nullptr, 0, &config));
     if (!decoder)
@@ -179,7 +191,7 @@ void TWebPGraphic::DecodeFrame(const TWebPFrame& frame)
     // Data that ends or breaks off after some rows gives those rows.
     if (status != VP8_STATUS_OK && rows == 0)
         RaiseLoadError(SWebPRefused, {ReasonFor(status == VP8_STATUS_SUSPENDED ? VP8_STATUS_NOT_ENOUGH_DATA : status)});
-    if (alpha)
+    if (frame.Alpha)
         StoreBGRARows(transparentPixels.data(), frame, rows);
     if (status != VP8_STATUS_OK)
         ShowWarning(SWebPEndsEarly);

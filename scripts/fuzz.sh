@@ -8,6 +8,8 @@
 # fuzz_ccitt_decoders, fuzz_lzw_decoder, fuzz_png, fuzz_webp, fuzz_heif, fuzz_avif or fuzz_metafile runs one family instead, on its seeds in
 # tests/fuzz/corpus/<family>, collecting in build-fuzz/corpus-<family>.
 # FUZZ_BUILD=DIR builds and collects in DIR instead, so two runs can go at once.
+# FUZZ_RSS_MB raises the memory limit (2560 MB) for readers whose largest
+# legal picture needs more: a 16383-pixel-square WebP with alpha, about 2.2 GB.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-dependencies.sh
@@ -31,5 +33,5 @@ fi
 [ ${#seeds[@]} -gt 0 ] || seeds=("$default_seeds")
 mkdir -p "$build/$corpus"
 cd "$build"
-exec tests/fuzz/"$target" -max_total_time="$seconds" -rss_limit_mb=2560 -timeout=20 -print_final_stats=1 \
+exec tests/fuzz/"$target" -max_total_time="$seconds" -rss_limit_mb="${FUZZ_RSS_MB:-2560}" -timeout=20 -print_final_stats=1 \
      "$corpus" "${seeds[@]/#/$OLDPWD/}"
