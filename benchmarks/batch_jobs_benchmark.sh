@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times the four batch jobs over 8 photo-like pictures of 4000 x 3000 (plasma
 # clouds with noise, made by ImageMagick), from PPM and from JPEG files:
-# reduce to 480 rows as JPEG, and full-size PNG, BMP and GIF. zavoruvor-batch
+# reduce to 480 rows as JPEG, and full-size PNG, BMP and GIF; and the same
+# 8 photos as HEIC files reduced to 480-row JPEGs. zavoruvor-batch
 # (one job per processor) against libvips (vipsthumbnail, vips copy) and
 # ImageMagick's mogrify, each with its default threads, all in this one run.
 # Then zavoruvor-batch's peak memory with 1, 2 and 4 jobs. Prints seconds
@@ -14,6 +15,7 @@ command -v vips >/dev/null || { apt-get update && apt-get install -y libvips-too
 build_release zavoruvor-batch
 make_work_folder
 make_photos
+make_heic_photos
 
 ours="$build/app/zavoruvor-batch"
 out="$work/run/out"
@@ -38,6 +40,8 @@ for kind in ppm jpg; do
     row "full size, GIF" $kind "$ours --format gif IN" \
         "each 'vips copy IN $out/\$(basename IN).gif'" "mogrify -format gif -path OUT IN"
 done
+row "reduce to 480 rows, JPEG" heic "$ours --format jpg --preset 0 IN" \
+    "vipsthumbnail --size x480 -o '$out/%s.jpg' IN" "mogrify -filter Lanczos -resize x480 -format jpg -path OUT IN"
 
 echo "zavoruvor-batch peak memory in MiB (seconds), reduce to 480 rows from JPEG and full-size PNG from PPM:"
 for jobs in 1 2 4; do

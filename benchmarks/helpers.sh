@@ -79,3 +79,12 @@ make_photos() {
         /usr/bin/convert "$work/ppm/photo$i.ppm" -quality 90 "$work/jpg/photo$i.jpg"
     done
 }
+
+# The same 8 pictures as HEIC photos (heif-enc, quality 75) in $work/heic,
+# after make_photos.
+make_heic_photos() {
+    mkdir "$work/heic"
+    for i in 1 2 3 4 5 6 7 8; do
+        heif-enc -q 75 "$work/jpg/photo$i.jpg" -o "$work/heic/photo$i.heic" >/dev/null
+    done
+}
