@@ -85,6 +85,13 @@ void MakePictures(const TTemporaryFolder& folder, std::initializer_list<const ch
         WriteTestPicture(folder.File(name), size, ++size);
 }
 
+void CopyFixtures(const TTemporaryFolder& folder, std::initializer_list<const char*> paths)
+{
+    for (const std::string path : paths)
+        WriteWholeFile(folder.File(path.substr(path.find('/') + 1)),
+                       ReadWholeFile(std::string(ZV_TEST_DATA) + "/" + path));
+}
+
 void MakeDamagedBitmap(const TTemporaryFolder& folder, const char* name)
 {
     std::vector<uint8_t> file = ReadWholeFile(std::string(ZV_TEST_DATA) + "/bmp/rle8.bmp");
@@ -131,6 +138,15 @@ std::vector<TScenario> Scenarios()
          {"a.bmp", "b.ppm", "damaged.bmp", "b.bmp", "a.bmp", "c.bmp"},
          GifDeleting,
          true},
+        // Decoding libraries at work on several threads at once.
+        {"WebP, HEIF and AVIF photos",
+         [](const TTemporaryFolder& f) {
+             CopyFixtures(f, {"heif/photo.heic", "heif/alpha.heic", "heif/phone.heic", "heif/photo.avif",
+                              "heif/deep.avif", "webp/lossy.webp", "webp/alpha.webp", "webp/offset-frame.webp"});
+         },
+         {"photo.heic", "alpha.heic", "phone.heic", "photo.avif", "deep.avif", "lossy.webp", "alpha.webp",
+          "offset-frame.webp"},
+         PngNumbered},
     };
 }
 
@@ -163,6 +179,9 @@ TEST(BatchEngine, OneJobNamesReportsAndStopsInListOrder)
     EXPECT_EQ(deleting.Reports[0], "0 -> a.gif (source deleted)");
     EXPECT_EQ(deleting.Reports[4].rfind("4 failed: Cannot open file", 0), 0u) << deleting.Reports[4];
     EXPECT_NE(deleting.Reports[2].find("warned:"), std::string::npos);
+    const TRunOutcome modern = RunScenario(scenarios[4], 1);
+    EXPECT_EQ(modern.Converted, 8u);
+    EXPECT_EQ(modern.WithWarnings + modern.Failed, 0u);
 }
 
 }  // namespace
