@@ -84,13 +84,17 @@ struct TLibraryUse {
 };
 
 // The EXIF block's orientation. The block starts with the offset of the
-// TIFF structure after that offset's own four bytes.
-TOrientation ExifOrientationOf(heif_image_handle& handle)
+// TIFF structure after that offset's own four bytes; it lies in the file,
+// so a size beyond the file's is a damaged one.
+TOrientation ExifOrientationOf(heif_image_handle& handle, size_t fileSize)
 {
     heif_item_id id = 0;
     if (heif_image_handle_get_list_of_metadata_block_IDs(&handle, "Exif", &id, 1) != 1)
         return TOrientation::AsStored;
-    std::vector<uint8_t> block(heif_image_handle_get_metadata_size(&handle, id));
+    const size_t size = heif_image_handle_get_metadata_size(&handle, id);
+    if (size > fileSize)
+        return TOrientation::AsStored;
+    std::vector<uint8_t> block(size);
     if (heif_image_handle_get_metadata(&handle, id, block.data()).code != heif_error_Ok)
         return TOrientation::AsStored;
     const auto offset = TEndianBytes(block.data(), block.size(), true).Read32(0);
@@ -145,11 +149,11 @@ void THEIFContainerGraphic::LoadFromStream(TStream& stream)
     const THeifPointer<heif_image> image(Decode(*handle));
     SetPixelFormat(pf24bit);
     SetSize(width, height);
-    StoreRows(*image, heif_image_handle_has_alpha_channel(handle.get()));
+    StoreRows(*image);
     ReportDecodingWarnings(*image);
     // Rotation and mirroring properties the library has applied already.
     if (!HasTransformProperties(file.data(), file.size()))
-        OrientBitmapInPlace(*this, ExifOrientationOf(*handle));
+        OrientBitmapInPlace(*this, ExifOrientationOf(*handle, file.size()));
     NotifyEnding();
 }
 
@@ -174,22 +178,25 @@ heif_image* THEIFContainerGraphic::Decode(heif_image_handle& handle) const
 // The library's interleaved samples, red first, into the 24-bit bitmap:
 // opaque 8-bit rows by swapping red and blue, others through a row of
 // blue-green-red-alpha laid over white.
-void THEIFContainerGraphic::StoreRows(heif_image& image, bool alpha)
+void THEIFContainerGraphic::StoreRows(heif_image& image)
 {
     int stride = 0;
     const uint8_t* plane = heif_image_get_plane_readonly(&image, heif_channel_interleaved, &stride);
     if (!plane || heif_image_get_width(&image, heif_channel_interleaved) != Width() ||
         heif_image_get_height(&image, heif_channel_interleaved) != Height())
         RaiseLoadError(SHEIFRefused, {FormatName(), "the decoded picture is not the size the file gives"});
-    const int bits = heif_image_get_bits_per_pixel_range(&image, heif_channel_interleaved);
-    if (bits < 8 || bits > 16)
-        RaiseLoadError(SHEIFRefused, {FormatName(), "its samples are of a depth this program cannot convert"});
+    const heif_chroma chroma = heif_image_get_chroma_format(&image);
+    const bool alpha = chroma == heif_chroma_interleaved_RGBA || chroma == heif_chroma_interleaved_RRGGBBAA_LE;
     const int channels = alpha ? 4 : 3;
+    const bool deep = chroma == heif_chroma_interleaved_RRGGBB_LE || chroma == heif_chroma_interleaved_RRGGBBAA_LE;
+    const int bits = heif_image_get_bits_per_pixel_range(&image, heif_channel_interleaved);
+    if (deep && (bits < 8 || bits > 16))
+        RaiseLoadError(SHEIFRefused, {FormatName(), "its samples are of a depth this program cannot convert"});
     std::vector<uint8_t> row(static_cast<size_t>(Width()) * 4, 255);
     for (int y = 0; y < Height(); ++y) {
         const uint8_t* source = plane + static_cast<ptrdiff_t>(y) * stride;
         uint8_t* target = ScanLine(y);
-        if (!alpha && bits == 8) {
+        if (channels == 3 && !deep) {
             for (int x = 0; x < Width(); ++x) {
                 target[3 * x] = source[3 * x + 2];
                 target[3 * x + 1] = source[3 * x + 1];
@@ -199,7 +206,7 @@ void THEIFContainerGraphic::StoreRows(heif_image& image, bool alpha)
             for (int x = 0; x < Width(); ++x)
                 for (int c = 0; c < channels; ++c) {
                     const size_t sample = static_cast<size_t>(x) * channels + c;
-                    row[4 * x + (c < 3 ? 2 - c : 3)] = bits > 8 ? Rounded(source + 2 * sample, bits) : source[sample];
+                    row[4 * x + (c < 3 ? 2 - c : 3)] = deep ? Rounded(source + 2 * sample, bits) : source[sample];
                 }
             LayBGRAOverWhite(row.data(), Width());
             for (int x = 0; x < Width(); ++x)

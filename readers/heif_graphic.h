@@ -22,7 +22,7 @@ private:
     // Raises the load error with the library's text for anything but success.
     void Check(const heif_error& error) const;
     heif_image* Decode(heif_image_handle& handle) const;
-    void StoreRows(heif_image& image, bool alpha);
+    void StoreRows(heif_image& image);
     void ReportDecodingWarnings(heif_image& image) const;
 };
 
