@@ -94,8 +94,14 @@ bool TWebPGraphic::ReadHeader(TStream& stream, uint32_t imageIndex)
     WebPBitstreamFeatures features{};
     if (WebPGetFeatures(head.data(), head.size(), &features) != VP8_STATUS_OK)
         return false;
-    Props.PixelWidth = features.width;
-    Props.PixelHeight = features.height;
+    // An EXIF block may turn the picture: its visible size is known only
+    // from the whole file.
+    constexpr size_t ExtendedFlags = 20;
+    constexpr uint8_t ExifFlag = 0x08;
+    const bool mayTurn = head.size() > ExtendedFlags && std::memcmp(head.data() + 12, "VP8X", 4) == 0 &&
+                         (head[ExtendedFlags] & ExifFlag) != 0;
+    Props.PixelWidth = mayTurn ? 0 : features.width;
+    Props.PixelHeight = mayTurn ? 0 : features.height;
     Props.ColorModel = features.has_alpha ? clrRGBA : clrRGB;
     Props.SampleBits = 8;
     Props.SampleCount = features.has_alpha ? 4 : 3;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/streams.h"
@@ -62,6 +63,20 @@ TEST(WebPGraphic, OnlyWebPFilesPassTheContentTestAndCutFilesFailWithAMessage)
         SCOPED_TRACE(keep);
         const std::string message = LoadFailureWith<TWebPGraphic>(TBytes(lossless.begin(), lossless.begin() + keep));
         EXPECT_EQ(message.rfind("Cannot load image. The WebP file is ", 0), 0u) << message;
+    }
+}
+
+// The size a dry run shows before decoding: none where EXIF may turn it.
+TEST(WebPGraphic, HeaderSizeIsTheCanvasUnlessEXIFMayTurnIt)
+{
+    for (const auto& [file, width, height] : {std::tuple{"lossless.webp", 24, 16}, std::tuple{"oriented.webp", 0, 0},
+                                              std::tuple{"offset-frame.webp", 12, 10}}) {
+        SCOPED_TRACE(file);
+        TMemoryStream stream(ReadWholeFile(WebPFolder + file));
+        TWebPGraphic reader;
+        ASSERT_TRUE(reader.ReadHeader(stream, 0));
+        EXPECT_EQ(reader.Props.PixelWidth, width);
+        EXPECT_EQ(reader.Props.PixelHeight, height);
     }
 }
 
