@@ -192,6 +192,7 @@ void TWebPGraphic::DecodeFrame(const TWebPFrame& frame)
         status = WebPIUpdate(decoder.get(), frame.Data, handed);
         int width = 0, height = 0, stride = 0;
         WebPIDecGetRGB(decoder.get(), &rows, &width, &height, &stride);
+        rows = std::clamp(rows, 0, frame.Height);
         NotifyRowDone(frame.Top + std::max(rows, 1) - 1, Height());
     }
     // Data that ends or breaks off after some rows gives those rows.
