@@ -1,13 +1,8 @@
 #include "readers/heif_derived_images.h"
 
-#include <vector>
+#include <unordered_map>
 
 namespace {
-
-struct TDerivedItem {
-    uint32_t Id;
-    size_t SizeOffset;  // of the output width in its description
-};
 
 // A number of 0, 2, 4 or 8 bytes, as the boxes size their fields.
 std::optional<uint64_t> ReadNumber(const TEndianBytes& bytes, size_t at, size_t size)
@@ -26,10 +21,11 @@ std::optional<uint64_t> ReadNumber(const TEndianBytes& bytes, size_t at, size_t 
 }
 
 // The grid and overlay items of the item information box ("infe" entries
-// of version 2 and 3 name their type).
-std::vector<TDerivedItem> DerivedItems(const TEndianBytes& bytes, TBoxSpan meta)
+// of version 2 and 3 name their type), each with the offset of the output
+// width in its description.
+std::unordered_map<uint32_t, size_t> DerivedItems(const TEndianBytes& bytes, TBoxSpan meta)
 {
-    std::vector<TDerivedItem> items;
+    std::unordered_map<uint32_t, size_t> items;
     const auto information = ChildBox(bytes, meta, FourCC("iinf"), VersionAndFlags);
     if (!information)
         return items;
@@ -44,26 +40,30 @@ std::vector<TDerivedItem> DerivedItems(const TEndianBytes& bytes, TBoxSpan meta)
         const auto itemType = fields.Read32(entry.Begin + 4 + idBytes + 2);
         // Grids: version, flags, rows, columns; overlays: version, flags, four fill values.
         if (id && itemType == FourCC("grid"))
-            items.push_back({static_cast<uint32_t>(*id), 4});
+            items[static_cast<uint32_t>(*id)] = 4;
         else if (id && itemType == FourCC("iovl"))
-            items.push_back({static_cast<uint32_t>(*id), 10});
+            items[static_cast<uint32_t>(*id)] = 10;
         return false;
     });
     return items;
 }
 
-// Where the item's data begins, from the item location box: in the file, or
-// in the item data box ("idat").
-std::optional<size_t> ItemDataOffset(const TEndianBytes& bytes, TBoxSpan meta, uint32_t wanted)
+// Where each item's data begins, from one pass over the item location box:
+// in the file, or in the item data box ("idat"). Only the wanted items are
+// kept; an entry that cannot be read ends the pass.
+std::unordered_map<uint32_t, size_t> ItemDataOffsets(const TEndianBytes& bytes, TBoxSpan meta,
+                                                     const std::unordered_map<uint32_t, size_t>& wanted)
 {
+    std::unordered_map<uint32_t, size_t> offsets;
     const auto location = ChildBox(bytes, meta, FourCC("iloc"), VersionAndFlags);
-    if (!location)
-        return std::nullopt;
+    if (!location || wanted.empty())
+        return offsets;
+    const auto data = ChildBox(bytes, meta, FourCC("idat"));
     const TEndianBytes fields(bytes.Data(), location->End, true);  // reads end with the box
     const auto version = fields.Read8(location->Begin - VersionAndFlags);
     const auto sizes = fields.Read16(location->Begin);
     if (!version || !sizes)
-        return std::nullopt;
+        return offsets;
     const bool methods = *version == 1 || *version == 2;
     const unsigned offsetSize = *sizes >> 12, lengthSize = (*sizes >> 8) & 15, baseSize = (*sizes >> 4) & 15;
     const unsigned indexSize = methods ? *sizes & 15 : 0;
@@ -82,19 +82,18 @@ std::optional<size_t> ItemDataOffset(const TEndianBytes& bytes, TBoxSpan meta, u
         at += 2;
         const auto firstOffset = ReadNumber(fields, at + indexSize, offsetSize);
         if (!id || !method || !base || !extents)
-            return std::nullopt;
-        if (*id == wanted && *extents > 0 && firstOffset) {
-            const uint64_t offset = *base + *firstOffset;
-            if ((*method & 15) == 0)
-                return offset < bytes.Size() ? std::optional<size_t>(offset) : std::nullopt;
-            const auto data = ChildBox(bytes, meta, FourCC("idat"));
-            if ((*method & 15) != 1 || !data || offset >= data->End - data->Begin)
-                return std::nullopt;
-            return data->Begin + static_cast<size_t>(offset);
-        }
+            break;
         at += size_t{*extents} * (indexSize + offsetSize + lengthSize);
+        if (!wanted.contains(static_cast<uint32_t>(*id)) || *extents == 0 || !firstOffset ||
+            *firstOffset > UINT64_MAX - *base)
+            continue;
+        const uint64_t offset = *base + *firstOffset;
+        if ((*method & 15) == 0 && offset < bytes.Size())
+            offsets[static_cast<uint32_t>(*id)] = static_cast<size_t>(offset);
+        else if ((*method & 15) == 1 && data && offset < data->End - data->Begin)
+            offsets[static_cast<uint32_t>(*id)] = data->Begin + static_cast<size_t>(offset);
     }
-    return std::nullopt;
+    return offsets;
 }
 
 }  // namespace
@@ -102,14 +101,13 @@ std::optional<size_t> ItemDataOffset(const TEndianBytes& bytes, TBoxSpan meta, u
 TPictureSize LargestDerivedPicture(const TEndianBytes& bytes, TBoxSpan meta)
 {
     TPictureSize largest;
-    for (const TDerivedItem& item : DerivedItems(bytes, meta)) {
-        const auto data = ItemDataOffset(bytes, meta, item.Id);
-        const auto flags = data ? bytes.Read8(*data + 1) : std::nullopt;
+    const std::unordered_map<uint32_t, size_t> items = DerivedItems(bytes, meta);
+    for (const auto& [id, data] : ItemDataOffsets(bytes, meta, items)) {
+        const auto flags = bytes.Read8(data + 1);
         if (!flags)
             continue;
-        const bool wide = *flags & 1;  // 32-bit sizes, else 16-bit
-        const size_t at = *data + item.SizeOffset;
-        const size_t sizeBytes = wide ? 4 : 2;
+        const size_t sizeBytes = *flags & 1 ? 4 : 2;  // 32-bit sizes, else 16-bit
+        const size_t at = data + items.at(id);
         const auto width = ReadNumber(bytes, at, sizeBytes);
         const auto height = ReadNumber(bytes, at + sizeBytes, sizeBytes);
         // An unreadable description is the library's to refuse.
