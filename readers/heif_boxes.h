@@ -64,6 +64,12 @@ bool FindBox(const TEndianBytes& bytes, TBoxSpan within, TVisit visit)
     return false;
 }
 
+// The same bytes, but every read must end within the box.
+inline TEndianBytes BoxFields(const TEndianBytes& bytes, TBoxSpan box)
+{
+    return TEndianBytes(bytes.Data(), box.End, true);
+}
+
 // The contents of the first box of the given type, past Skipped bytes.
 std::optional<TBoxSpan> ChildBox(const TEndianBytes& bytes, TBoxSpan within, uint32_t wanted, size_t skipped = 0);
 

@@ -31,7 +31,7 @@ std::unordered_map<uint32_t, size_t> DerivedItems(const TEndianBytes& bytes, TBo
         return items;
     const size_t countBytes = bytes.Read8(information->Begin - VersionAndFlags) == 0 ? 2 : 4;
     FindBox(bytes, {information->Begin + countBytes, information->End}, [&](uint32_t type, TBoxSpan entry) {
-        const TEndianBytes fields(bytes.Data(), entry.End, true);  // reads end with the entry
+        const TEndianBytes fields = BoxFields(bytes, entry);
         const auto version = fields.Read8(entry.Begin);
         if (type != FourCC("infe") || !version || *version < 2)
             return false;
@@ -59,7 +59,7 @@ std::unordered_map<uint32_t, size_t> ItemDataOffsets(const TEndianBytes& bytes, 
     if (!location || wanted.empty())
         return offsets;
     const auto data = ChildBox(bytes, meta, FourCC("idat"));
-    const TEndianBytes fields(bytes.Data(), location->End, true);  // reads end with the box
+    const TEndianBytes fields = BoxFields(bytes, *location);
     const auto version = fields.Read8(location->Begin - VersionAndFlags);
     const auto sizes = fields.Read16(location->Begin);
     if (!version || !sizes)

@@ -29,9 +29,10 @@ bool PicturesFitDeclaredSizes(const uint8_t* file, size_t size)
         return true;  // the library refuses such a file itself
     TPictureSize declared, coded;
     FindBox(bytes, *container, [&](uint32_t type, TBoxSpan contents) {
+        const TEndianBytes fields = BoxFields(bytes, contents);
         if (type == FourCC("ispe"))
-            declared.Grow({bytes.Read32(contents.Begin + VersionAndFlags).value_or(0),
-                           bytes.Read32(contents.Begin + VersionAndFlags + 4).value_or(0)});
+            declared.Grow({fields.Read32(contents.Begin + VersionAndFlags).value_or(0),
+                           fields.Read32(contents.Begin + VersionAndFlags + 4).value_or(0)});
         else if (type == FourCC("hvcC"))
             coded.Grow(LargestCodedPicture(bytes, contents));
         return false;

@@ -83,8 +83,9 @@ TPictureSize SequenceParameterSetSize(const uint8_t* nal, size_t size)
 
 }  // namespace
 
-TPictureSize LargestCodedPicture(const TEndianBytes& bytes, TBoxSpan configuration)
+TPictureSize LargestCodedPicture(const TEndianBytes& file, TBoxSpan configuration)
 {
+    const TEndianBytes bytes = BoxFields(file, configuration);
     // After 22 bytes of profile and format fields, arrays of NAL units by type.
     constexpr size_t ArraysOffset = 22;
     constexpr uint8_t SequenceParameterSet = 33;
@@ -99,7 +100,7 @@ TPictureSize LargestCodedPicture(const TEndianBytes& bytes, TBoxSpan configurati
         at += 3;
         for (int unit = 0; unit < *units; ++unit) {
             const auto length = bytes.Read16(at);
-            if (!length || at + 2 + *length > configuration.End)
+            if (!length || !bytes.Holds(at + 2, *length))
                 return largest;
             if ((*kind & 0x3F) == SequenceParameterSet)
                 largest.Grow(SequenceParameterSetSize(bytes.Data() + at + 2, *length));

@@ -4,4 +4,4 @@
 #include "readers/heif_boxes.h"
 
 // The largest coded picture of the configuration's sequence parameter sets.
-TPictureSize LargestCodedPicture(const TEndianBytes& bytes, TBoxSpan configuration);
+TPictureSize LargestCodedPicture(const TEndianBytes& file, TBoxSpan configuration);

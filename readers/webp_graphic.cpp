@@ -18,13 +18,15 @@
 ZV_DEFINE_GRAPHIC_CLASS(TWebPGraphic, DOzeriduZoDezazov, &TWebPGraphic::ProbeStream)
 
 // The first frame's chunks (of a still picture, its only frame), as much of
-// them as the file holds, and where the frame lies on the canvas.
+// them as the file holds, where the frame lies on the canvas, and how the
+// file's EXIF block says the canvas is turned.
 struct TWebPFrame {
     const uint8_t* Data;
     size_t Size;
     int CanvasWidth, CanvasHeight;
     int Left, Top, Width, Height;
     bool Alpha;
+    TOrientation Orientation;
 };
 
 namespace {
@@ -66,11 +68,10 @@ TWebPPointer<WebPDemuxer> Demux(const uint8_t* file, size_t size)
 }
 
 // The orientation the file's EXIF chunk gives, as stored when it has none.
-TOrientation OrientationOf(const uint8_t* file, size_t size)
+TOrientation OrientationOf(const WebPDemuxer& demuxer)
 {
-    const auto demuxer = Demux(file, size);
     WebPChunkIterator chunk{};
-    if (!demuxer || !WebPDemuxGetChunk(demuxer.get(), "EXIF", 1, &chunk))
+    if (!WebPDemuxGetChunk(&demuxer, "EXIF", 1, &chunk))
         return TOrientation::AsStored;
     const auto orientation = ExifBlockOrientation(chunk.chunk.bytes, chunk.chunk.size);
     WebPDemuxReleaseChunkIterator(&chunk);
@@ -124,7 +125,7 @@ void TWebPGraphic::LoadFromStream(TStream& stream)
     SetPixelFormat(pf24bit);
     SetSize(frame.CanvasWidth, frame.CanvasHeight);
     DecodeFrame(frame);
-    OrientBitmapInPlace(*this, OrientationOf(file.data(), file.size()));
+    OrientBitmapInPlace(*this, frame.Orientation);
     NotifyEnding();
 }
 
@@ -148,7 +149,8 @@ TWebPFrame TWebPGraphic::FirstFrame(const uint8_t* file, size_t size) const
                      iterator.y_offset,
                      iterator.width,
                      iterator.height,
-                     false};
+                     false,
+                     OrientationOf(*demuxer)};
     WebPDemuxReleaseIterator(&iterator);
     WebPBitstreamFeatures frameFeatures{};
     if (const VP8StatusCode status = WebPGetFeatures(frame.Data, frame.Size, &frameFeatures); status != VP8_STATUS_OK)
