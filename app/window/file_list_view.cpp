@@ -6,6 +6,8 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <optional>
 #include <utility>
 
 #include "app/conversion_options.h"
@@ -26,6 +28,33 @@ QStringList PictureFilesIn(const QString& folder)
     } catch (const EConversionError&) {
     }
     return files;
+}
+
+struct TStatusLook {
+    const char* Text;
+    // Only outcomes have one: a row under way has nothing to tell yet.
+    std::optional<QStyle::StandardPixmap> Icon;
+};
+
+TStatusLook LookOf(TFileStatus status)
+{
+    switch (status) {
+    case TFileStatus::None:
+        return {"", {}};
+    case TFileStatus::Waiting:
+        return {"Waiting", {}};
+    case TFileStatus::Converting:
+        return {"Converting", {}};
+    case TFileStatus::Converted:
+        return {"Converted", QStyle::SP_DialogApplyButton};
+    case TFileStatus::ConvertedWithWarnings:
+        return {"Converted with warnings", QStyle::SP_MessageBoxWarning};
+    case TFileStatus::Failed:
+        return {"Failed", QStyle::SP_MessageBoxCritical};
+    case TFileStatus::NotConverted:
+        return {"Not converted", QStyle::SP_MediaSkipForward};
+    }
+    return {"", {}};
 }
 
 }  // namespace
@@ -53,7 +82,7 @@ TFileListView::TFileListView(QWidget* parent) : QTableWidget(0, ColumnCount, par
     setDropIndicatorShown(false);
     connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* changed) {
         if (changed->column() == FileNameColumn) {
-            SetStatus(changed->row(), {});
+            SetStatus(changed->row(), TFileStatus::None);
             emit ListChanged();
         }
     });
@@ -76,25 +105,31 @@ void TFileListView::AppendFile(const QString& path)
     emit ListChanged();
 }
 
-void TFileListView::SetStatus(int row, const QString& status, const QString& tip)
+void TFileListView::SetStatus(int row, TFileStatus status, const QString& tip)
 {
-    if (QTableWidgetItem* cell = item(row, StatusColumn)) {
-        const QSignalBlocker quiet(this);
-        cell->setText(status);
-        cell->setToolTip(tip);
-    }
+    QTableWidgetItem* name = item(row, FileNameColumn);
+    QTableWidgetItem* state = item(row, StatusColumn);
+    if (!name || !state)
+        return;
+    const QSignalBlocker quiet(this);
+    const TStatusLook look = LookOf(status);
+    state->setText(look.Text);
+    state->setToolTip(tip);
+    state->setData(Qt::UserRole, static_cast<int>(status));
+    name->setIcon(look.Icon ? style()->standardIcon(*look.Icon) : QIcon());
+    name->setToolTip(tip.isEmpty() ? look.Text : look.Text + QString("\n") + tip);
 }
 
-QString TFileListView::Status(int row) const
+TFileStatus TFileListView::Status(int row) const
 {
-    const QTableWidgetItem* cell = item(row, StatusColumn);
-    return cell ? cell->text() : QString();
+    const QTableWidgetItem* state = item(row, StatusColumn);
+    return state ? static_cast<TFileStatus>(state->data(Qt::UserRole).toInt()) : TFileStatus::None;
 }
 
 void TFileListView::ClearStatuses()
 {
     for (int row = 0; row < rowCount(); ++row)
-        SetStatus(row, {});
+        SetStatus(row, TFileStatus::None);
 }
 
 QString TFileListView::SourcePath(int row) const

@@ -5,6 +5,9 @@
 #include <QStringList>
 #include <QTableWidget>
 
+// What the last run did with a file.
+enum class TFileStatus { None, Waiting, Converting, Converted, ConvertedWithWarnings, Failed, NotConverted };
+
 class TFileListView : public QTableWidget {
     Q_OBJECT
 
@@ -19,9 +22,11 @@ public:
     void RemoveSelectedRows();
 
     // What the last run did with a row: its state, and the output's name or
-    // the message as the row's tooltip. Editing a file name clears its row.
-    void SetStatus(int row, const QString& status, const QString& tip = {});
-    QString Status(int row) const;
+    // the message as the row's tooltip. The narrow list shows the "Status"
+    // column only when scrolled, so the file name carries the state too, as
+    // an icon and in its tooltip. Editing a file name clears its row.
+    void SetStatus(int row, TFileStatus status, const QString& tip = {});
+    TFileStatus Status(int row) const;
     void ClearStatuses();
 
 signals:

@@ -66,6 +66,13 @@ public:
 
 }  // namespace
 
+// No display name: the X11 platform would add it to every title, and the
+// window's titles start with the name already.
+void NameApplication()
+{
+    QApplication::setApplicationName(ApplicationTitle);
+}
+
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
@@ -302,7 +309,7 @@ public:
 
     void Waiting(size_t index) override
     {
-        OnWindowThread([&] { FForm.ListView1->SetStatus(static_cast<int>(index), "Converting"); });
+        OnWindowThread([&] { FForm.ListView1->SetStatus(static_cast<int>(index), TFileStatus::Converting); });
     }
 
     void Converted(size_t index, const TConversionResult& result) override
@@ -317,8 +324,9 @@ public:
             QString tip = QString::fromStdString(result.OutputPath);
             for (const std::string& warning : result.Warnings)
                 tip += "\n" + QString::fromStdString(warning);
-            FForm.ListView1->SetStatus(static_cast<int>(index),
-                                       result.Warned() ? "Converted with warnings" : "Converted", tip);
+            FForm.ListView1->SetStatus(
+                static_cast<int>(index), result.Warned() ? TFileStatus::ConvertedWithWarnings : TFileStatus::Converted,
+                tip);
             FForm.ProgressBar1->setValue(FForm.ProgressBar1->value() + 1);
         });
         ++ConvertedFiles;
@@ -328,8 +336,10 @@ public:
     void Failed(size_t index, const std::string& message) override
     {
         FailedRow = static_cast<int>(index);
-        Failure = QString::fromStdString(AsSentence(message));
-        OnWindowThread([&] { FForm.ListView1->SetStatus(FailedRow, "Failed", Failure); });
+        const QString sentence = QString::fromStdString(AsSentence(message));
+        // The error box, shown after the run, says which file it is about.
+        Failure = QString::fromStdString(ExtractFileName(FSources[index])) + ": " + sentence;
+        OnWindowThread([&] { FForm.ListView1->SetStatus(FailedRow, TFileStatus::Failed, sentence); });
     }
 
     int FailedRow = -1;
@@ -357,7 +367,7 @@ int TForm1::RunBatch(QString& failure)
     std::vector<std::string> sources;
     for (int row = 0; row < count; ++row) {
         sources.push_back(ListView1->SourcePath(row).toStdString());
-        ListView1->SetStatus(row, "Waiting");
+        ListView1->SetStatus(row, TFileStatus::Waiting);
     }
     ProgressBar1->setRange(0, count);
     ProgressBar1->setValue(0);
@@ -373,8 +383,8 @@ int TForm1::RunBatch(QString& failure)
     run.join();
     FRunningEngine = nullptr;
     for (int row = 0; row < count; ++row)
-        if (ListView1->Status(row) == "Waiting" || ListView1->Status(row) == "Converting")
-            ListView1->SetStatus(row, "Not converted");
+        if (ListView1->Status(row) == TFileStatus::Waiting || ListView1->Status(row) == TFileStatus::Converting)
+            ListView1->SetStatus(row, TFileStatus::NotConverted);
     if (report.FailedRow < 0 && !FCloseAfterRun)
         ShowRunSummary(report.ConvertedFiles, report.WithWarnings);
     failure = report.Failure;

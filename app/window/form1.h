@@ -19,6 +19,10 @@ class TFileListView;
 class TOpenPictureDialog;
 class TSpinEdit;
 
+// Names the program to Qt once the application object exists; the program
+// and the window's tests set it up alike.
+void NameApplication();
+
 class TForm1 : public QWidget {
     Q_OBJECT
 

@@ -10,8 +10,7 @@ int main(int argc, char** argv)
 {
     TImagingSession imaging;
     QApplication application(argc, argv);
-    QApplication::setApplicationName("Zavoruvor 3");
-    QApplication::setApplicationDisplayName("Zavoruvor 3");
+    NameApplication();
     TForm1 form1;
     // Decoders' warnings interrupt the run with a box the user confirms.
     SetWarningHandler([&form1](const std::string& text) {

@@ -10,11 +10,13 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
+#include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include "app/window/file_list_view.h"
@@ -34,6 +36,8 @@ public:
     QStringList Chosen;
     QStringList Errors;
     int FailedRowShown = -1;
+
+    void ShowRealErrorBox(const QString& message) { TForm1::ShowError(message); }
 
 protected:
     QStringList ChooseFiles() override { return Chosen; }
@@ -325,7 +329,7 @@ TEST_F(Form1Test, ARunStopsAtTheFirstFailureAndShowsOneError)
     EXPECT_EQ(FolderEntries(folder.Path()),
               (std::vector<std::string>{"1 (2).bmp", "1.bmp", "2 (2).bmp", "2.bmp", "3.bmp", "4.bmp"}));
     ASSERT_EQ(Form.Errors.size(), 1);
-    EXPECT_EQ(Form.Errors[0], "Stream read error.");
+    EXPECT_EQ(Form.Errors[0], "3.bmp: Stream read error.");
     EXPECT_EQ(Form.FailedRowShown, 2);
     EXPECT_EQ(Form.ListView1->rowCount(), 4);
     EXPECT_TRUE(Form.isEnabled());
@@ -386,14 +390,25 @@ TEST_F(Form1Test, RowsShowTheirStatusAndARunThatWorkedShowsItsCount)
     // The README's picture of the window is taken here.
     if (const char* screenshot = std::getenv("ZV_WINDOW_SCREENSHOT")) {
         Form.ListView1->clearSelection();
-        Form.ListView1->horizontalScrollBar()->setValue(Form.ListView1->horizontalScrollBar()->maximum());
         Form.grab().save(screenshot);
     }
     const QStringList statuses = {"Converted", "Converted with warnings", "Failed", "Not converted"};
-    for (int row = 0; row < 4; ++row)
-        EXPECT_EQ(Form.ListView1->Status(row), statuses[row]) << row;
+    QList<QImage> icons;
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(Form.ListView1->item(row, 2)->text(), statuses[row]);
+        // The name tells it too, the "Status" column being out of sight.
+        const QTableWidgetItem* name = Form.ListView1->item(row, 0);
+        EXPECT_FALSE(name->icon().isNull());
+        EXPECT_TRUE(name->toolTip().startsWith(statuses[row])) << name->toolTip().toStdString();
+        icons << name->icon().pixmap(16).toImage();
+        for (int earlier = 0; earlier < row; ++earlier)
+            EXPECT_NE(icons[row], icons[earlier]) << "the same icon as row " << earlier;
+    }
     EXPECT_EQ(Form.ListView1->item(0, 2)->toolTip().toStdString(), folder.File("1.png"));
+    EXPECT_EQ(Form.ListView1->item(0, 0)->toolTip().toStdString(), "Converted\n" + folder.File("1.png"));
     EXPECT_EQ(Form.ListView1->item(2, 2)->toolTip(), "Stream read error.");
+    EXPECT_EQ(Form.ListView1->item(2, 0)->toolTip(), "Failed\nStream read error.");
     EXPECT_EQ(Form.ProgressBar1->value(), 0);
     EXPECT_EQ(Form.windowTitle(), "Zavoruvor 3");
 
@@ -406,10 +421,49 @@ TEST_F(Form1Test, RowsShowTheirStatusAndARunThatWorkedShowsItsCount)
     Form.ImgFormat->setCurrentIndex(0);
     EXPECT_EQ(Form.ProgressBar1->value(), 0);
     EXPECT_EQ(Form.windowTitle(), "Zavoruvor 3");
-    EXPECT_EQ(Form.ListView1->Status(1), "Converted");
+    EXPECT_EQ(Form.ListView1->item(1, 2)->text(), "Converted");
 
     Form.ListView1->item(1, 0)->setText("1.bmp");
-    EXPECT_EQ(Form.ListView1->Status(1), "");
+    EXPECT_EQ(Form.ListView1->item(1, 2)->text(), "");
+    EXPECT_TRUE(Form.ListView1->item(1, 0)->icon().isNull());
+    EXPECT_EQ(Form.ListView1->item(1, 0)->toolTip(), "");
+}
+
+// The title the window system shows, which on X11 is the window's own title
+// with Qt's additions, as "xprop" reads it: _NET_WM_NAME = "title".
+std::string SystemTitle(const QWidget& window)
+{
+    QProcess xprop;
+    xprop.start("xprop", {"-id", QString::number(window.winId()), "-notype", "_NET_WM_NAME"});
+    xprop.waitForFinished();
+    const QString answer = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+    return answer.section('"', 1).chopped(1).toStdString();
+}
+
+// Qt adds the application's display name to titles on X11 only: run with
+// QT_QPA_PLATFORM=xcb on a display to check it.
+TEST_F(Form1Test, TitlesOnScreenNameTheProgramOnce)
+{
+    if (QGuiApplication::platformName() != "xcb" || QStandardPaths::findExecutable("xprop").isEmpty())
+        GTEST_SKIP() << "needs the X11 platform and xprop";
+    TTemporaryFolder folder;
+    WriteBitmapFile(folder.File("a.bmp"));
+    Form.Chosen = {QString::fromStdString(folder.File("a.bmp"))};
+    Form.Button1Click();
+    Form.Button4Click();
+    Form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    EXPECT_EQ(SystemTitle(Form), "Zavoruvor 3 - 1 converted, 0 with warnings");
+
+    std::string boxTitle;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        boxTitle = SystemTitle(*box);
+        box->close();
+    });
+    Form.ShowRealErrorBox("a.bmp: Stream read error.");
+    EXPECT_EQ(boxTitle, "Zavoruvor 3");
 }
 
 TEST_F(Form1Test, SettingsThatCannotWorkStopTheRunBeforeAnyFile)
@@ -502,6 +556,7 @@ TEST_F(Form1Test, DroppedFoldersAddTheirPictureFiles)
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    NameApplication();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
