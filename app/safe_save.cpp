@@ -69,20 +69,41 @@ void CopyOwnershipAndMode(int handle, const std::string& target)
     ::fchmod(handle, 0666 & ~mask);
 }
 
-std::string TemporaryName(const std::string& target)
+// Short, so that an output name as long as the system allows still has a
+// temporary name beside it.
+std::string TemporaryName(const std::string& folder)
 {
     static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     thread_local std::minstd_rand random(std::random_device{}());
-    std::string name = ExtractFilePath(target) + "." + ExtractFileName(target) + ".";
+    std::string name = folder + ".zavoruvor-";
     for (int i = 0; i < 6; ++i)
         name += Letters[random() % (sizeof(Letters) - 1)];
     return name;
 }
 
-// A name in Folder for the file that will become Target.
-std::string TemporaryNameFor(const std::string& folder, const std::string& target)
+bool IsOutOfSpace(int error)
 {
-    return TemporaryName(folder + ExtractFileName(target));
+    return error == ENOSPC || error == EDQUOT;
+}
+
+void RaiseUnlessSynced(const std::string& folder, const std::string& path)
+{
+    if (const int error = SyncFolder(folder); error != 0)
+        throw EWriteError(FormatMessage(SFWriteError, {ExpandFileName(path), SystemReason(error)}));
+}
+
+// Renames From to To unless To exists, in one step; where the file system
+// cannot (EINVAL), a hard link does the same.
+int RenameAsNew(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL)
+        return errno;
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return errno;
+    ::unlink(from.c_str());
+    return 0;
 }
 
 }  // namespace
@@ -101,7 +122,7 @@ struct TPendingFile::TState {
     void OpenNamed()
     {
         for (int attempt = 0; attempt < 100 && Handle < 0; ++attempt) {
-            NamedPath = TemporaryName(Folder + "output");
+            NamedPath = TemporaryName(Folder);
             Handle = ::open(NamedPath.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
             if (Handle < 0 && errno != EEXIST)
                 break;
@@ -116,17 +137,37 @@ struct TPendingFile::TState {
     // empty name and the reason when the system refuses.
     std::string GiveName(const std::string& target, int& error)
     {
-        const std::string handlePath = "/proc/self/fd/" + std::to_string(Handle);
         error = EEXIST;
         for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-            const std::string name = TemporaryNameFor(ExtractFilePath(target), target);
-            if (::linkat(AT_FDCWD, handlePath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-                error = 0;
+            const std::string name = TemporaryName(ExtractFilePath(target));
+            error = LinkUnnamed(name);
+            if (error == 0)
                 return name;
-            }
-            error = errno;
         }
         return {};
+    }
+
+    int LinkUnnamed(const std::string& name) const
+    {
+        const std::string handlePath = "/proc/self/fd/" + std::to_string(Handle);
+        return ::linkat(AT_FDCWD, handlePath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    }
+
+    // Gives the file the name Path unless it is taken; the reason otherwise.
+    int PlaceAsNew(const std::string& path)
+    {
+        const int error = NamedPath.empty() ? LinkUnnamed(path) : RenameAsNew(NamedPath, path);
+        if (error == 0)
+            NamedPath.clear();
+        return error;
+    }
+
+    void RaiseKeptFailure(const std::string& path) const
+    {
+        if (CreateError != 0)
+            RaiseCreateError(path, CreateError);
+        if (WriteError != 0)
+            throw EWriteError(FormatMessage(SFWriteError, {ExpandFileName(path), SystemReason(WriteError)}));
     }
 
     // The bytes written so far, into Stream.
@@ -166,13 +207,17 @@ void TPendingFile::Write(const std::function<void(TStream&)>& write)
 {
     if (FState->Handle < 0)
         return;
-    // The stream borrows the handle: the file stays open until committed.
-    TFileStream stream(::dup(FState->Handle), FState->Folder + "output");
-    try {
-        write(stream);
-    } catch (const EWriteError&) {
-        FState->WriteError = stream.LastWriteError() != 0 ? stream.LastWriteError() : EIO;
+    {
+        // The stream borrows the handle: the file stays open until committed.
+        TFileStream stream(::dup(FState->Handle), FState->Folder + "output");
+        try {
+            write(stream);
+        } catch (const EWriteError&) {
+            FState->WriteError = stream.LastWriteError() != 0 ? stream.LastWriteError() : EIO;
+        }
     }
+    if (FState->WriteError == 0 && ::fsync(FState->Handle) != 0)
+        FState->WriteError = errno;
 }
 
 std::vector<uint8_t> TPendingFile::ReadBack() const
@@ -183,14 +228,16 @@ std::vector<uint8_t> TPendingFile::ReadBack() const
     return bytes.TakeData();
 }
 
+bool TPendingFile::OutOfSpace() const
+{
+    return IsOutOfSpace(FState->CreateError) || IsOutOfSpace(FState->WriteError);
+}
+
 void TPendingFile::Commit(const std::string& path)
 {
     const std::string target = FollowLinks(path);
     RefuseProtectedFile(target, path);
-    if (FState->CreateError != 0)
-        RaiseCreateError(path, FState->CreateError);
-    if (FState->WriteError != 0)
-        throw EWriteError(FormatMessage(SFWriteError, {ExpandFileName(path), SystemReason(FState->WriteError)}));
+    FState->RaiseKeptFailure(path);
     CopyOwnershipAndMode(FState->Handle, target);
     int error = 0;
     const std::string named = FState->NamedPath.empty() ? FState->GiveName(target, error) : FState->NamedPath;
@@ -205,11 +252,37 @@ void TPendingFile::Commit(const std::string& path)
         TPendingFile copy(ExtractFilePath(target));
         copy.Write([this](TStream& stream) { FState->CopyTo(stream); });
         copy.Commit(path);
-    } else if (error != 0) {
-        RaiseCreateError(path, error);
+        return;
     }
-    if (!named.empty() && error == 0)
-        FState->NamedPath.clear();
+    if (error != 0)
+        RaiseCreateError(path, error);
+    FState->NamedPath.clear();
+    RaiseUnlessSynced(ExtractFilePath(target), path);
+}
+
+bool TPendingFile::CommitAsNew(const std::string& path)
+{
+    FState->RaiseKeptFailure(path);
+    CopyOwnershipAndMode(FState->Handle, path);
+    const int error = FState->PlaceAsNew(path);
+    if (error == EEXIST)
+        return false;
+    if (error != 0)
+        RaiseCreateError(path, error);
+    RaiseUnlessSynced(ExtractFilePath(path), path);
+    return true;
+}
+
+int SyncFolder(const std::string& folder)
+{
+    const int handle = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0)
+        return errno;
+    const int result = ::fsync(handle);
+    const int error = errno;
+    ::close(handle);
+    // File systems that cannot sync a folder keep their names in order themselves.
+    return result == 0 || error == EINVAL || error == EROFS ? 0 : error;
 }
 
 void SaveFileReplacing(const std::string& path, const std::function<void(TStream&)>& write)

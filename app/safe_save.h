@@ -13,6 +13,10 @@ class TStream;
 // killed process nor a file that is never committed leaves anything behind.
 // Failures to create or write it are kept and raised by Commit, which is when
 // the name they must mention is known.
+//
+// Durable: the bytes are on the disk before the file gets its name, and the
+// name is on the disk before Commit returns, so whoever deletes an original
+// after a commit cannot lose both to a power cut.
 class TPendingFile {
 public:
     explicit TPendingFile(const std::string& folder);
@@ -20,11 +24,15 @@ public:
     TPendingFile(const TPendingFile&) = delete;
     TPendingFile& operator=(const TPendingFile&) = delete;
 
-    // Writes the file's bytes; exceptions other than write errors pass.
+    // Writes the file's bytes and syncs them to the disk; exceptions other
+    // than write errors pass.
     void Write(const std::function<void(TStream&)>& write);
 
     // The bytes written so far; nothing when the file could not be made.
     std::vector<uint8_t> ReadBack() const;
+
+    // Whether making or writing the file failed for lack of disk space.
+    bool OutOfSpace() const;
 
     // Puts the complete file at Path. A symbolic link at Path is followed:
     // the file it points to is replaced and the link stays. An existing file
@@ -34,6 +42,11 @@ public:
     // the bytes.
     void Commit(const std::string& path);
 
+    // Puts the complete file at Path only while nothing has that name, in one
+    // step, so a file made there meanwhile by another program is never
+    // replaced; false when the name is taken. Raises as Commit.
+    bool CommitAsNew(const std::string& path);
+
 private:
     struct TState;
     std::unique_ptr<TState> FState;
@@ -42,3 +55,7 @@ private:
 // Writes a new file at Path through Write, replacing Path only once Write has
 // finished (see TPendingFile).
 void SaveFileReplacing(const std::string& path, const std::function<void(TStream&)>& write);
+
+// Syncs Folder, so that names made, renamed or removed in it are on the disk;
+// the system's error number when that failed, else 0.
+int SyncFolder(const std::string& folder);

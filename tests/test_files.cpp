@@ -1,5 +1,7 @@
 #include "tests/test_files.h"
 
+#include <sys/mount.h>
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -101,4 +103,15 @@ int RunAsOrdinaryUser(const std::string& folder, const std::function<int()>& bod
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TSmallDisk::TSmallDisk(const std::string& size)
+{
+    FMounted = ::mount("tmpfs", FFolder.Path().c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+}
+
+TSmallDisk::~TSmallDisk()
+{
+    if (FMounted)
+        ::umount2(FFolder.Path().c_str(), MNT_DETACH);
 }

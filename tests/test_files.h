@@ -48,3 +48,22 @@ std::vector<std::string> FolderEntries(const std::string& folder);
 // folder is opened to everyone first. 99 when the switch is refused.
 inline constexpr int CannotSwitchUser = 99;
 int RunAsOrdinaryUser(const std::string& folder, const std::function<int()>& body);
+
+// A small file system of its own in a temporary folder, where the disk can
+// be filled; not mounted where this process may not mount one.
+class TSmallDisk {
+public:
+    explicit TSmallDisk(const std::string& size);
+    ~TSmallDisk();
+    TSmallDisk(const TSmallDisk&) = delete;
+    TSmallDisk& operator=(const TSmallDisk&) = delete;
+
+    bool Mounted() const { return FMounted; }
+    const TTemporaryFolder& Folder() const { return FFolder; }
+    std::string Path() const { return FFolder.Path(); }
+    std::string File(const std::string& name) const { return FFolder.File(name); }
+
+private:
+    TTemporaryFolder FFolder;
+    bool FMounted = false;
+};

@@ -60,6 +60,59 @@ TEST(SafeSave, APendingFileReachesALinkedTargetOnAnotherFileSystem)
     std::remove(elsewhere.c_str());
 }
 
+// The temporary name beside an output must not be what makes the longest
+// name the system allows fail.
+TEST(SafeSave, OutputNamesAsLongAsTheSystemAllowsAreWritten)
+{
+    TTemporaryFolder folder;
+    const std::string longName = folder.File(std::string(251, 'n') + ".png");
+    SaveBytes(longName, {1, 2});
+    SaveBytes(longName, {3});  // replacing it, too
+    EXPECT_EQ(ReadWholeFile(longName), TBytes{3});
+
+    TPendingFile pending(folder.Path());
+    pending.Write([](TStream& stream) { stream.WriteBuffer("\x05", 1); });
+    EXPECT_TRUE(pending.CommitAsNew(folder.File(std::string(255, 'm'))));
+    EXPECT_EQ(FolderEntries(folder.Path()).size(), 2u);
+}
+
+// A name found free may be taken by another program before the output gets
+// it: that file is never replaced.
+TEST(SafeSave, ANewFileNeverReplacesOneMadeMeanwhile)
+{
+    TTemporaryFolder folder;
+    TPendingFile pending(folder.Path());
+    pending.Write([](TStream& stream) { stream.WriteBuffer("\x07", 1); });
+    WriteWholeFile(folder.File("photo.png"), {1, 2, 3});
+
+    EXPECT_FALSE(pending.CommitAsNew(folder.File("photo.png")));
+    EXPECT_EQ(ReadWholeFile(folder.File("photo.png")), (TBytes{1, 2, 3}));
+    EXPECT_TRUE(pending.CommitAsNew(folder.File("photo (2).png")));
+    EXPECT_EQ(ReadWholeFile(folder.File("photo (2).png")), TBytes{7});
+    EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"photo (2).png", "photo.png"}));
+}
+
+TEST(SafeSave, AFullDiskIsToldApartAndNamedAtCommit)
+{
+    TSmallDisk disk("64k");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "cannot mount a small file system here";
+    TPendingFile pending(disk.Path());
+    pending.Write([](TStream& stream) {
+        const TBytes large(256 * 1024, 1);
+        stream.WriteBuffer(large.data(), large.size());
+    });
+    EXPECT_TRUE(pending.OutOfSpace());
+    const std::string target = disk.File("big.bmp");
+    try {
+        pending.CommitAsNew(target);
+        ADD_FAILURE() << "committed";
+    } catch (const EWriteError& error) {
+        EXPECT_EQ(error.Message(), "Cannot write file \"" + target + "\". No space left on device.");
+    }
+    EXPECT_TRUE(FolderEntries(disk.Path()).empty());
+}
+
 TEST(SafeSave, AFileTheUserMayNotWriteIsRefusedAndKept)
 {
     TTemporaryFolder folder;
