@@ -113,6 +113,11 @@ TBatchCommand ParseBatchCommandLine(const std::vector<std::string>& arguments)
             command.Options.Overwrite = false;
         } else if (argument == "--delete-originals") {
             command.Options.DeleteOriginals = true;
+        } else if (argument == "--delete-permanently") {
+            command.Options.DeleteOriginals = true;
+            command.Options.DeletePermanently = true;
+        } else if (argument == "--in-place") {
+            command.InPlace = true;
         } else if (argument == "--recursive" || argument == "-r") {
             command.Recursive = true;
         } else if (argument == "--output-dir") {
@@ -158,13 +163,20 @@ std::string BatchUsage()
            "                            of --preset, --reduce and --height.\n"
            "  --no-overwrite            keep existing files: write \"name (2).ext\" and so on\n"
            "                            up to (100) instead (default: overwrite)\n"
-           "  --delete-originals        delete each source file after its output is saved\n"
+           "  --delete-originals        move each source file to the trash after its output\n"
+           "                            is saved (deleted where its file system has no trash)\n"
+           "  --delete-permanently      delete each source file after its output is saved,\n"
+           "                            without the trash\n"
+           "  --in-place                let an output replace its own source (photo.jpg\n"
+           "                            converted to JPEG); without it such a run stops\n"
+           "                            before converting anything\n"
            "  --recursive, -r           folders: also the files in their subfolders; each\n"
            "                            subfolder comes after the files of its folder\n"
            "  --output-dir DIR          write the outputs under DIR instead of beside their\n"
            "                            sources, mirroring the folders below the common\n"
            "                            parent folder of the FILEs and FOLDERs (a FOLDER\n"
-           "                            keeps its name); missing folders are made\n"
+           "                            keeps its name); missing folders are made, and\n"
+           "                            DIR is never searched for sources\n"
            "  --dry-run                 decode, write and delete nothing; print per file\n"
            "                            \"SOURCE -> OUTPUT\", then \"(W x H)\" when a reduction\n"
            "                            is set (or \"(size known after decoding)\" where the\n"
@@ -182,8 +194,10 @@ std::string BatchUsage()
            "\n"
            "Prints one line \"SOURCE -> OUTPUT\" per converted file, marked \"(converted\n"
            "with warnings)\" when the file was damaged: such a file's original is never\n"
-           "deleted. Failures and warnings go to standard error, followed by a summary\n"
-           "of the run; on a terminal a line there shows how far the run has come. The\n"
-           "exit status is 1 when any file failed, 2 when the command line is wrong, 0\n"
-           "otherwise.\n";
+           "deleted or replaced. A file listed twice is converted once. Failures and\n"
+           "warnings go to standard error, followed by a summary of the run; on a\n"
+           "terminal a line there shows how far the run has come. The exit status is 1\n"
+           "when any file failed, an original could not be deleted or the list could not\n"
+           "be written, 2 when the command line is wrong or there is nothing to convert,\n"
+           "0 otherwise.\n";
 }

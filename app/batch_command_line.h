@@ -11,6 +11,7 @@ struct TBatchCommand {
     bool Recursive = false;           // folders: their subfolders too
     bool DryRun = false;
     bool KeepGoing = false;
+    bool InPlace = false;  // an output may replace its own source
     unsigned Jobs = 0;  // files converted at once; 0: one per processor
     bool ShowHelp = false;
 };

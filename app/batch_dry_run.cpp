@@ -10,15 +10,17 @@
 
 namespace {
 
-void PrintPlan(const std::string& source, const TConversionPlan& plan, bool reducing, std::ostream& out)
+void PrintPlan(const std::string& source, const TConversionPlan& plan, const TConversionOptions& options,
+               std::ostream& out)
 {
+    const bool reducing = options.ChangeResolution;
     out << source << " -> " << plan.OutputPath;
     if (plan.TargetSize)
         out << " (" << plan.TargetSize->Width << " x " << plan.TargetSize->Height << ")";
     else if (reducing)
         out << " (size known after decoding)";
     if (plan.SourceDeleted)
-        out << " [original deleted]";
+        out << (options.DeletePermanently ? " [original deleted]" : " [original moved to the trash]");
     out << std::endl;
 }
 
@@ -27,12 +29,17 @@ void PrintPlan(const std::string& source, const TConversionPlan& plan, bool redu
 int PrintDryRun(const TBatchCommand& command, std::ostream& out, std::ostream& err)
 {
     TRunOutputNames runNames(command.Files);
+    const std::vector<std::optional<size_t>> repeats = EarlierEntriesOfSameFile(command.Files);
     size_t planned = 0;
     size_t failed = 0;
-    for (const std::string& source : command.Files) {
+    for (size_t index = 0; index < command.Files.size(); ++index) {
+        const std::string& source = command.Files[index];
+        if (repeats[index]) {
+            PrintRepeatedFile(source, command.Files[*repeats[index]], err);
+            continue;
+        }
         try {
-            PrintPlan(source, PlanConversion(source, command.Options, runNames), command.Options.ChangeResolution,
-                      out);
+            PrintPlan(source, PlanConversion(source, command.Options, runNames), command.Options, out);
             ++planned;
         } catch (const std::exception& error) {
             err << BatchProgramPrefix << source << ": " << AsSentence(error.what()) << std::endl;

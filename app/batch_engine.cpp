@@ -1,11 +1,8 @@
 #include "app/batch_engine.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -23,26 +20,6 @@ constexpr size_t LookAheadPerJob = 2;
 // How soon a cancel from another thread is noticed by waiting threads.
 constexpr std::chrono::milliseconds CancelPollInterval{50};
 
-// For each file, the last earlier file that is the same file (listed twice,
-// perhaps by another spelling): it must be done before this one starts, as
-// its output or the deletion of its source may change what this one reads.
-std::vector<std::optional<size_t>> EarlierSameFiles(const std::vector<std::string>& files)
-{
-    std::map<std::pair<dev_t, ino_t>, size_t> lastSeen;
-    std::vector<std::optional<size_t>> earlier(files.size());
-    for (size_t i = 0; i < files.size(); ++i) {
-        struct stat info {};
-        if (::stat(files[i].c_str(), &info) != 0)
-            continue;
-        const auto [place, inserted] = lastSeen.try_emplace({info.st_dev, info.st_ino}, i);
-        if (!inserted) {
-            earlier[i] = place->second;
-            place->second = i;
-        }
-    }
-    return earlier;
-}
-
 // The shared state of one run: which files are taken, which are prepared,
 // how far the commits have come.
 class TBatchRun {
@@ -50,21 +27,28 @@ public:
     TBatchRun(const std::vector<std::string>& files, const TBatchSettings& settings,
               const std::atomic<bool>& cancelled)
         : FFiles(files), FSettings(settings), FCancelled(cancelled), FPrepared(files.size()),
-          FEarlierSameFile(EarlierSameFiles(files)), FLookAhead(LookAheadPerJob * std::max(1u, settings.Jobs))
+          FEarlierSameFile(EarlierEntriesOfSameFile(files)), FLookAhead(LookAheadPerJob * std::max(1u, settings.Jobs))
     {
     }
 
     // A job: takes the next file in list order and prepares it, until none is left.
     void Work()
     {
-        while (const std::optional<size_t> index = TakeNextFile()) {
+        while (const std::optional<TTakenFile> taken = TakeNextFile()) {
             TWarningLog heldBack(TWarningLog::HoldBack);
-            TPreparedConversion prepared = PrepareConversion(FFiles[*index], FSettings.Options);
+            TPreparedConversion prepared = PrepareConversion(FFiles[taken->Index], FSettings.Options);
             std::lock_guard lock(FMutex);
-            if (!FStopped)
-                FPrepared[*index] = std::move(prepared);
+            --FInFlight;
+            if (!FStopped && taken->Generation == FGeneration)
+                FPrepared[taken->Index] = std::move(prepared);
             FChanged.notify_all();
         }
+    }
+
+    // The file at Index is the same as this earlier one, and converted there.
+    std::optional<size_t> RepeatOf(size_t index) const
+    {
+        return FSettings.ConvertRepeatsOnce ? FEarlierSameFile[index] : std::nullopt;
     }
 
     // The prepared file at Index, once there; nothing when the run stopped.
@@ -78,10 +62,31 @@ public:
         return std::exchange(FPrepared[index], std::nullopt);
     }
 
+    // Prepares the file at Index again, on this thread, as converting one
+    // file after another would have: the outputs of later files, prepared
+    // ahead, may hold the disk space it lacked, so they are thrown away
+    // first and prepared again after it is committed.
+    TPreparedConversion PrepareAgain(size_t index)
+    {
+        {
+            std::unique_lock lock(FMutex);
+            FPaused = true;
+            ++FGeneration;
+            for (size_t later = index + 1; later < FPrepared.size(); ++later)
+                FPrepared[later].reset();
+            FNext = index + 1;
+            while (FInFlight > 0)
+                FChanged.wait(lock);
+        }
+        TWarningLog heldBack(TWarningLog::HoldBack);
+        return PrepareConversion(FFiles[index], FSettings.Options);
+    }
+
     void MarkCommitted(size_t index)
     {
         std::lock_guard lock(FMutex);
         FCommitted = index + 1;
+        FPaused = false;
         FChanged.notify_all();
     }
 
@@ -96,14 +101,27 @@ public:
     }
 
 private:
-    std::optional<size_t> TakeNextFile()
+    struct TTakenFile {
+        size_t Index;
+        unsigned Generation;  // files taken before PrepareAgain are thrown away
+    };
+
+    std::optional<TTakenFile> TakeNextFile()
     {
         std::unique_lock lock(FMutex);
-        while (!FStopped && !FCancelled && FNext < FFiles.size() && !MayStart(FNext))
+        // With every file taken a job still waits: PrepareAgain may hand
+        // the later files out once more. The run's end stops it.
+        for (;;) {
+            while (FNext < FFiles.size() && RepeatOf(FNext))
+                ++FNext;
+            if (FStopped || FCancelled)
+                return std::nullopt;
+            if (FNext < FFiles.size() && !FPaused && MayStart(FNext))
+                break;
             FChanged.wait_for(lock, CancelPollInterval);
-        if (FStopped || FCancelled || FNext >= FFiles.size())
-            return std::nullopt;
-        return FNext++;
+        }
+        ++FInFlight;
+        return TTakenFile{FNext++, FGeneration};
     }
 
     bool MayStart(size_t index) const
@@ -122,8 +140,40 @@ private:
     const size_t FLookAhead;
     size_t FNext = 0;
     size_t FCommitted = 0;
+    size_t FInFlight = 0;
+    unsigned FGeneration = 0;
+    bool FPaused = false;
     bool FStopped = false;
 };
+
+// A committed file's result, or the message it failed with.
+struct TCommitOutcome {
+    std::optional<TConversionResult> Result;
+    std::string Failure;
+};
+
+TCommitOutcome CommitInTurn(TPreparedConversion& prepared, const TConversionOptions& options,
+                            TRunOutputNames& runNames)
+{
+    try {
+        return {CommitConversion(prepared, options, &runNames), {}};
+    } catch (const std::exception& error) {
+        return {std::nullopt, error.what()};
+    }
+}
+
+void Report(size_t index, const TCommitOutcome& outcome, TBatchObserver& observer, TBatchSummary& summary)
+{
+    if (!outcome.Result) {
+        ++summary.Failed;
+        observer.Failed(index, outcome.Failure);
+        return;
+    }
+    ++summary.Converted;
+    summary.WithWarnings += outcome.Result->Warned() ? 1 : 0;
+    summary.OriginalsKept += outcome.Result->Original.KeptAgainstRequest() ? 1 : 0;
+    observer.Converted(index, *outcome.Result);
+}
 
 }  // namespace
 
@@ -144,22 +194,22 @@ TBatchSummary TBatchEngine::Run(const std::vector<std::string>& files, TBatchObs
 
     for (size_t index = 0; index < files.size(); ++index) {
         observer.Waiting(index);
+        if (const std::optional<size_t> earlier = run.RepeatOf(index)) {
+            run.MarkCommitted(index);
+            ++summary.Repeated;
+            observer.Repeated(index, *earlier);
+            continue;
+        }
         std::optional<TPreparedConversion> prepared = run.WaitFor(index);
         if (!prepared)
             break;
-        try {
-            const TConversionResult result = CommitConversion(*prepared, FSettings.Options, &runNames);
-            run.MarkCommitted(index);
-            ++summary.Converted;
-            summary.WithWarnings += result.Warned() ? 1 : 0;
-            observer.Converted(index, result);
-        } catch (const std::exception& error) {
-            run.MarkCommitted(index);
-            ++summary.Failed;
-            observer.Failed(index, error.what());
-            if (!FSettings.KeepGoing)
-                break;
-        }
+        if (prepared->OutOfSpace())
+            prepared = run.PrepareAgain(index);
+        const TCommitOutcome outcome = CommitInTurn(*prepared, FSettings.Options, runNames);
+        run.MarkCommitted(index);
+        Report(index, outcome, observer, summary);
+        if (!outcome.Result && !FSettings.KeepGoing)
+            break;
     }
     summary.Cancelled = FCancelled;
     run.Stop();

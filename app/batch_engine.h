@@ -16,6 +16,9 @@ struct TBatchSettings {
     TConversionOptions Options;
     unsigned Jobs = 1;       // files under way at once
     bool KeepGoing = false;  // otherwise the run stops at the first failure
+    // A file listed again (by any name) is converted once; otherwise again,
+    // after its earlier entry.
+    bool ConvertRepeatsOnce = false;
 };
 
 // Told what happens, always on the thread that runs the batch, in list order.
@@ -27,6 +30,8 @@ public:
     // Result.Warnings holds what the file warned about, not yet shown.
     virtual void Converted(size_t index, const TConversionResult& result) = 0;
     virtual void Failed(size_t index, const std::string& message) = 0;
+    // With ConvertRepeatsOnce: the file at Index is the one at Earlier.
+    virtual void Repeated(size_t index, size_t earlier) { (void)index, (void)earlier; }
 };
 
 struct TBatchSummary {
@@ -34,9 +39,11 @@ struct TBatchSummary {
     size_t Converted = 0;
     size_t WithWarnings = 0;
     size_t Failed = 0;
+    size_t Repeated = 0;       // listed again, converted once
+    size_t OriginalsKept = 0;  // converted, but the original could not be removed as asked
     bool Cancelled = false;
 
-    size_t NotConverted() const { return Listed - Converted - Failed; }
+    size_t NotConverted() const { return Listed - Converted - Failed - Repeated; }
 };
 
 // The number of processors: the default number of files under way.

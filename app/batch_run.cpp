@@ -1,5 +1,6 @@
 #include "app/batch_run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -9,10 +10,15 @@
 #include "app/batch_command_line.h"
 #include "app/batch_dry_run.h"
 #include "app/batch_engine.h"
+#include "app/output_naming.h"
 #include "app/picture_files.h"
 #include "app/user_message.h"
 
 namespace {
+
+constexpr const char* SNothingToConvert = "nothing to convert";
+// How many of the files that would replace themselves the refusal names.
+constexpr size_t InPlaceFilesNamed = 3;
 
 // What the run prints: a line per file in list order, warnings and failures
 // with their file, and on a terminal one line, rewritten in place, that
@@ -39,19 +45,22 @@ public:
         const std::string& file = FFiles[index];
         for (const std::string& warning : result.Warnings)
             FErr << "Warning: " << file << ": " << warning << std::endl;
-        FOut << file << " -> " << result.OutputPath;
-        if (result.Warned())
-            FOut << (FDeleteOriginals ? " (converted with warnings; the original is kept)" : " (converted with warnings)");
-        FOut << std::endl;
-        if (!result.DeleteFailure.empty())
-            FErr << BatchProgramPrefix << file << ": converted, but the original could not be deleted: "
-                 << AsSentence(result.DeleteFailure) << std::endl;
+        FOut << file << " -> " << result.OutputPath << WarningMark(result) << OriginalMark(result.Original.Fate)
+             << std::endl;
+        if (result.Original.KeptAgainstRequest())
+            FErr << BatchProgramPrefix << file << ": " << KeptOriginalMessage(result.Original) << std::endl;
     }
 
     void Failed(size_t index, const std::string& message) override
     {
         ClearProgress();
         FErr << BatchProgramPrefix << FFiles[index] << ": " << AsSentence(message) << std::endl;
+    }
+
+    void Repeated(size_t index, size_t earlier) override
+    {
+        ClearProgress();
+        PrintRepeatedFile(FFiles[index], FFiles[earlier], FErr);
     }
 
     void ClearProgress()
@@ -62,6 +71,29 @@ public:
     }
 
 private:
+    std::string WarningMark(const TConversionResult& result) const
+    {
+        if (!result.Warned())
+            return {};
+        if (result.NumberedToKeepSource)
+            return " (converted with warnings; written under a new name so that the original is kept)";
+        return FDeleteOriginals ? " (converted with warnings; the original is kept)" : " (converted with warnings)";
+    }
+
+    static std::string OriginalMark(TOriginalFate fate)
+    {
+        switch (fate) {
+        case TOriginalFate::MovedToTrash:
+            return ", original moved to the trash";
+        case TOriginalFate::Deleted:
+            return ", original deleted";
+        case TOriginalFate::DeletedNoTrash:
+            return ", original deleted (no trash on this file system)";
+        default:
+            return {};
+        }
+    }
+
     const std::vector<std::string>& FFiles;
     bool FDeleteOriginals;
     bool FShowProgress;
@@ -77,15 +109,31 @@ void ReportSummary(const TBatchSummary& summary, double seconds, std::ostream& e
     err << BatchProgramPrefix << summary.Converted << " of " << summary.Listed << " files converted";
     if (summary.WithWarnings > 0)
         err << " (" << summary.WithWarnings << " with warnings)";
+    if (summary.Repeated > 0)
+        err << ", " << summary.Repeated << " listed again and converted once";
     if (summary.Failed > 0)
         err << ", " << summary.Failed << " failed";
     if (summary.NotConverted() > 0)
         err << ", " << summary.NotConverted() << " not converted after the failure";
+    if (summary.OriginalsKept > 0)
+        err << ", " << summary.OriginalsKept << (summary.OriginalsKept == 1 ? " original" : " originals")
+            << " kept because " << (summary.OriginalsKept == 1 ? "it" : "they") << " could not be deleted";
     err << ", in " << std::fixed << std::setprecision(1) << seconds << " s." << std::endl;
 }
 
+// What the user reads when the list or the report cannot reach them.
+bool ReportWritten(std::ostream& out, std::ostream& err)
+{
+    out.flush();
+    if (out)
+        return true;
+    err << BatchProgramPrefix << "the list of converted files could not be written to standard output" << std::endl;
+    return false;
+}
+
 // The files the arguments stand for: a folder for its picture files, which
-// Err notes when there are none.
+// Err notes when there are none. The output folder is never searched, or a
+// later run would convert (and delete) the outputs of an earlier one.
 std::vector<std::string> ExpandFolders(const TBatchCommand& command, std::ostream& err)
 {
     std::vector<std::string> files;
@@ -94,7 +142,8 @@ std::vector<std::string> ExpandFolders(const TBatchCommand& command, std::ostrea
             files.push_back(argument);
             continue;
         }
-        const std::vector<std::string> inside = PictureFilesInFolder(argument, command.Recursive);
+        const std::vector<std::string> inside =
+            PictureFilesInFolder(argument, command.Recursive, command.Options.OutputFolders.Folder);
         if (inside.empty())
             err << BatchProgramPrefix << argument << ": no picture file in this folder"
                 << (command.Recursive ? " or its subfolders" : "") << std::endl;
@@ -106,12 +155,38 @@ std::vector<std::string> ExpandFolders(const TBatchCommand& command, std::ostrea
 int ConvertAll(const TBatchCommand& command, bool showProgress, std::ostream& out, std::ostream& err)
 {
     const auto start = std::chrono::steady_clock::now();
-    TBatchEngine engine({command.Options, command.Jobs != 0 ? command.Jobs : DefaultJobCount(), command.KeepGoing});
+    TBatchEngine engine({command.Options, command.Jobs != 0 ? command.Jobs : DefaultJobCount(), command.KeepGoing,
+                         /*ConvertRepeatsOnce=*/true});
     TCommandLineReport report(command, showProgress, out, err);
     const TBatchSummary summary = engine.Run(command.Files, report);
     report.ClearProgress();
+    const bool written = ReportWritten(out, err);
     ReportSummary(summary, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), err);
-    return summary.Failed > 0 ? ExitFailure : ExitSuccess;
+    return summary.Failed > 0 || summary.OriginalsKept > 0 || !written ? ExitFailure : ExitSuccess;
+}
+
+// On the command line an output replaces its own source only when asked:
+// a folder of JPEG photos would otherwise be re-encoded in place by default.
+void RefuseUnaskedInPlace(const TBatchCommand& command)
+{
+    if (command.InPlace)
+        return;
+    std::vector<std::string> inPlace;
+    for (const std::string& file : command.Files)
+        if (OutputReplacesSource(file, command.Options))
+            inPlace.push_back(file);
+    if (inPlace.empty())
+        return;
+    std::string named;
+    for (size_t i = 0; i < std::min(inPlace.size(), InPlaceFilesNamed); ++i)
+        named += (i > 0 ? ", " : "") + inPlace[i];
+    if (inPlace.size() > InPlaceFilesNamed)
+        named += " and " + std::to_string(inPlace.size() - InPlaceFilesNamed) + " more";
+    throw EConversionError(std::to_string(inPlace.size()) + (inPlace.size() == 1 ? " file" : " files") +
+                           " would be replaced by " + (inPlace.size() == 1 ? "its" : "their") +
+                           " own output (" + named +
+                           "); nothing was converted. Give --in-place to allow it, or --output-dir to write "
+                           "the outputs elsewhere");
 }
 
 }  // namespace
@@ -129,6 +204,9 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
         // Settings that cannot work stop the run before the first file.
         CheckOptions(command.Options);
         command.Files = ExpandFolders(command, err);
+        if (command.Files.empty())
+            throw EConversionError(SNothingToConvert);
+        RefuseUnaskedInPlace(command);
     } catch (const std::exception& error) {
         err << BatchProgramPrefix << AsSentence(error.what()) << std::endl;
         return ExitUsage;
@@ -136,4 +214,9 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
     if (command.DryRun)
         return PrintDryRun(command, out, err);
     return ConvertAll(command, showProgress, out, err);
+}
+
+void PrintRepeatedFile(const std::string& file, const std::string& earlier, std::ostream& err)
+{
+    err << BatchProgramPrefix << file << ": the same file as " << earlier << ", converted once" << std::endl;
 }

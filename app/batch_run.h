@@ -12,6 +12,9 @@ inline constexpr int ExitUsage = 2;    // the command line or the settings are w
 // Starts every line the program prints about itself.
 inline constexpr const char* BatchProgramPrefix = "zavoruvor-batch: ";
 
+// The note for a file listed again, which is converted once.
+void PrintRepeatedFile(const std::string& file, const std::string& earlier, std::ostream& err);
+
 // ShowProgress: Err is a terminal, where a line shows how far the run has come.
 int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                     bool showProgress = false);

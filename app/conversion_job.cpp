@@ -5,8 +5,6 @@
 #include <optional>
 #include <vector>
 
-#include <unistd.h>
-
 #include "app/output_naming.h"
 #include "app/output_verification.h"
 #include "app/output_writers.h"
@@ -24,6 +22,11 @@
 namespace {
 
 constexpr const char* SEmptyPicture = "The file holds no picture: it is 0 pixels wide or high";
+constexpr const char* SNamesKeptTaken =
+    "Cannot write the output of \"%s\": other programs kept taking the names chosen for it";
+// Each failed attempt means a name was taken meanwhile: more than there are
+// numbered names means something keeps taking them.
+constexpr int MaxNamingAttempts = 128;
 constexpr const char* SOutputNotProven =
     "The output \"%s\" was written, but %s, so the original is kept";
 
@@ -66,16 +69,36 @@ std::unique_ptr<TBitmap> DecodeOutputBitmap(const std::string& sourcePath, const
     return reduced;
 }
 
-// Deletes the source once its output is safe, unless the file warned: what
-// the decoders could not read is then only in the source.
-void DeleteSource(const std::string& sourcePath, bool outputIsSource, TConversionResult& result)
+// Puts the prepared output in place under the name its turn gives it. A name
+// found free is taken only while it still is: a file that another program
+// makes there meanwhile is never replaced, and the next name is chosen.
+std::string PutOutputInPlace(TPreparedConversion& prepared, const TConversionOptions& options,
+                             const TRunOutputNames& runNames)
 {
-    if (outputIsSource || result.Warned())
-        return;
-    if (::unlink(sourcePath.c_str()) == 0)
-        result.SourceDeleted = true;
-    else
-        result.DeleteFailure = SystemReason(errno);
+    const bool sourceMayBeReplaced = prepared.Warnings.empty();
+    for (int attempt = 0; attempt < MaxNamingAttempts; ++attempt) {
+        const std::string path = ChooseOutputPath(prepared.SourcePath, TargetFormatInfo(options.Format).Extension,
+                                                  options.Overwrite, runNames, options.OutputFolders,
+                                                  sourceMayBeReplaced);
+        if (runNames.Taken(path)) {
+            prepared.Output->Commit(path);
+            return path;
+        }
+        if (prepared.Output->CommitAsNew(path))
+            return path;
+    }
+    throw EConversionError(FormatMessage(SNamesKeptTaken, {prepared.SourcePath}));
+}
+
+// Removes the source once its output is safe, unless the output is the
+// source, or the file warned: what the decoders could not read is then only
+// in the source.
+TOriginalRemoval RemoveSource(const TPreparedConversion& prepared, const TConversionOptions& options,
+                              bool outputIsSource)
+{
+    if (outputIsSource || !prepared.Warnings.empty())
+        return {};
+    return RemoveOriginal(prepared.SourcePath, prepared.SourceIdentity, options.DeletePermanently);
 }
 
 }  // namespace
@@ -89,6 +112,7 @@ TPreparedConversion PrepareConversion(const std::string& sourcePath, const TConv
 {
     TPreparedConversion prepared;
     prepared.SourcePath = sourcePath;
+    prepared.SourceIdentity = FileIdentityOf(sourcePath);
     TWarningLog warnings;
     try {
         std::unique_ptr<TBitmap> output = DecodeOutputBitmap(sourcePath, options);
@@ -110,6 +134,11 @@ TPreparedConversion PrepareConversion(const std::string& sourcePath, const TConv
     return prepared;
 }
 
+bool TPreparedConversion::OutOfSpace() const
+{
+    return Output && Output->OutOfSpace();
+}
+
 TConversionResult CommitConversion(TPreparedConversion& prepared, const TConversionOptions& options,
                                    TRunOutputNames* runNames)
 {
@@ -118,19 +147,17 @@ TConversionResult CommitConversion(TPreparedConversion& prepared, const TConvers
     TConversionResult result;
     result.Warnings = prepared.Warnings;
     const TRunOutputNames alone;
-    result.OutputPath = ChooseOutputPath(prepared.SourcePath, TargetFormatInfo(options.Format).Extension,
-                                         options.Overwrite, runNames ? *runNames : alone, options.OutputFolders);
-    // Decided before the output replaces the file and gives it a new identity.
-    const bool outputIsSource = SameFile(result.OutputPath, prepared.SourcePath);
-    prepared.Output->Commit(result.OutputPath);
+    result.OutputPath = PutOutputInPlace(prepared, options, runNames ? *runNames : alone);
     prepared.Output.reset();
+    result.NumberedToKeepSource = result.Warned() && OutputReplacesSource(prepared.SourcePath, options);
+    const bool outputIsSource = SameFileUnderOneName(result.OutputPath, prepared.SourcePath);
     if (runNames)
         runNames->RecordOutput(result.OutputPath);
 
     if (options.DeleteOriginals && prepared.ReadBackFailure && !outputIsSource)
         throw EConversionError(FormatMessage(SOutputNotProven, {result.OutputPath, *prepared.ReadBackFailure}));
     if (options.DeleteOriginals)
-        DeleteSource(prepared.SourcePath, outputIsSource, result);
+        result.Original = RemoveSource(prepared, options, outputIsSource);
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/conversion_options.h"
+#include "app/original_removal.h"
 
 class TPendingFile;
 class TRunOutputNames;
@@ -17,10 +18,11 @@ struct TConversionResult {
     // What the decoders warned about: data they could not read. The source
     // of a file that warned is never deleted.
     std::vector<std::string> Warnings;
-    bool SourceDeleted = false;
-    // Why a source that should have gone is still there, when the file
-    // system refused to delete it.
-    std::string DeleteFailure;
+    // The file warned and its output would have replaced it: the output took
+    // a numbered name instead, so the original is kept.
+    bool NumberedToKeepSource = false;
+    // What became of the source when the options asked to remove it.
+    TOriginalRemoval Original;
 
     bool Warned() const { return !Warnings.empty(); }
 };
@@ -34,11 +36,17 @@ struct TPreparedConversion {
     ~TPreparedConversion();
 
     std::string SourcePath;
+    // The source as it was read: it is removed only while it is still that file.
+    std::optional<TFileIdentity> SourceIdentity;
     std::vector<std::string> Warnings;
     std::exception_ptr Failure;  // raised by the commit, in the file's turn
     std::unique_ptr<TPendingFile> Output;
     // Why the output, read back, is not proof enough to delete the original.
     std::optional<std::string> ReadBackFailure;
+
+    // Writing failed for lack of disk space, which files prepared ahead may
+    // have taken: worth preparing again in the file's turn.
+    bool OutOfSpace() const;
 };
 
 // The part of a conversion that may run on any thread, several files at

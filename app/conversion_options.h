@@ -40,6 +40,7 @@ inline constexpr int MaxReducePercent = 80;
 struct TConversionOptions {
     TTargetFormat Format = TTargetFormat::Jpeg;
     bool DeleteOriginals = false;
+    bool DeletePermanently = false;  // otherwise originals go to the trash
     bool Overwrite = true;
     bool ChangeResolution = false;
     bool UseCustomOptions = false;

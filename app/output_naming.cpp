@@ -18,13 +18,24 @@ std::string BaseFileName(const std::string& path)
     return name.substr(0, name.size() - ExtractFileExt(name).size());
 }
 
+namespace {
+
+std::string PlainOutputPath(const std::string& sourcePath, const std::string& extension,
+                            const TOutputFolderMap& folders)
+{
+    return MappedOutputFolder(sourcePath, folders) + BaseFileName(sourcePath) + extension;
+}
+
+}  // namespace
+
 std::string ChooseOutputPath(const std::string& sourcePath, const std::string& extension, bool overwrite,
-                             const TRunOutputNames& runNames, const TOutputFolderMap& folders)
+                             const TRunOutputNames& runNames, const TOutputFolderMap& folders,
+                             bool sourceMayBeReplaced)
 {
     const std::string folder = MappedOutputFolder(sourcePath, folders);
     const std::string base = BaseFileName(sourcePath);
-    const std::string plain = folder + base + extension;
-    if ((overwrite || !runNames.Taken(plain)) && !runNames.Reserved(plain, sourcePath))
+    const std::string plain = PlainOutputPath(sourcePath, extension, folders);
+    if ((overwrite || !runNames.Taken(plain)) && !runNames.Reserved(plain, sourcePath, sourceMayBeReplaced))
         return plain;
     for (int n = FirstNumber; n <= LastNumber; ++n) {
         std::string candidate = folder + base + " (" + std::to_string(n) + ")" + extension;
@@ -32,4 +43,12 @@ std::string ChooseOutputPath(const std::string& sourcePath, const std::string& e
             return candidate;
     }
     throw EConversionError(FormatMessage(SNoFreeName, {plain}));
+}
+
+bool OutputReplacesSource(const std::string& sourcePath, const TConversionOptions& options)
+{
+    return options.Overwrite &&
+           SameFileUnderOneName(PlainOutputPath(sourcePath, TargetFormatInfo(options.Format).Extension,
+                                                options.OutputFolders),
+                                sourcePath);
 }

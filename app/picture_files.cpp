@@ -47,15 +47,25 @@ std::string JoinPath(const std::string& folder, const std::string& name)
     return !folder.empty() && folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-void AddPictureFiles(const std::string& folder, bool recursive, std::vector<std::string>& files)
+// Told apart by the file system, so that any spelling of it counts.
+bool IsFolder(const std::string& path, const std::string& folder)
+{
+    std::error_code error;
+    return !folder.empty() && fs::equivalent(path, folder, error);
+}
+
+void AddPictureFiles(const std::string& folder, bool recursive, const std::string& skippedFolder,
+                     std::vector<std::string>& files)
 {
     const TFolderEntries entries = ReadFolder(folder);
     for (const std::string& name : entries.Files)
         if (HasPictureExtension(name))
             files.push_back(JoinPath(folder, name));
-    if (recursive)
-        for (const std::string& name : entries.Folders)
-            AddPictureFiles(JoinPath(folder, name), recursive, files);
+    if (!recursive)
+        return;
+    for (const std::string& name : entries.Folders)
+        if (const std::string subfolder = JoinPath(folder, name); !IsFolder(subfolder, skippedFolder))
+            AddPictureFiles(subfolder, recursive, skippedFolder, files);
 }
 
 }  // namespace
@@ -66,9 +76,10 @@ bool HasPictureExtension(const std::string& fileName)
     return extension.size() > 1 && TPicture::ClassForExtension(extension.substr(1)) != nullptr;
 }
 
-std::vector<std::string> PictureFilesInFolder(const std::string& folder, bool recursive)
+std::vector<std::string> PictureFilesInFolder(const std::string& folder, bool recursive,
+                                              const std::string& skippedFolder)
 {
     std::vector<std::string> files;
-    AddPictureFiles(folder, recursive, files);
+    AddPictureFiles(folder, recursive, skippedFolder, files);
     return files;
 }

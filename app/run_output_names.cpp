@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <system_error>
 
+#include <strings.h>
 #include <sys/stat.h>
+
+#include "platform/file_names.h"
 
 namespace {
 
@@ -61,7 +65,8 @@ TRunOutputNames::TPlanned TRunOutputNames::PlannedFor(const std::string& path) c
     return FPlannedDeletions.count(canonical) != 0 ? TPlanned::Deletion : TPlanned::Nothing;
 }
 
-bool TRunOutputNames::Reserved(const std::string& candidate, const std::string& sourcePath) const
+bool TRunOutputNames::Reserved(const std::string& candidate, const std::string& sourcePath,
+                               bool sourceMayBeReplaced) const
 {
     if (const TPlanned planned = PlannedFor(candidate); planned != TPlanned::Nothing)
         return planned == TPlanned::Output;
@@ -70,7 +75,9 @@ bool TRunOutputNames::Reserved(const std::string& candidate, const std::string& 
         return false;
     if (Contains(FOutputs, *identity))
         return true;
-    return Contains(FSources, *identity) && identity != IdentityOf(sourcePath);
+    if (identity == IdentityOf(sourcePath))
+        return !sourceMayBeReplaced || !SameFileUnderOneName(candidate, sourcePath);
+    return Contains(FSources, *identity);
 }
 
 bool TRunOutputNames::Taken(const std::string& path) const
@@ -104,4 +111,31 @@ bool SameFile(const std::string& a, const std::string& b)
 {
     const auto identityA = IdentityOf(a);
     return identityA && identityA == IdentityOf(b);
+}
+
+bool SameFileUnderOneName(const std::string& a, const std::string& b)
+{
+    const auto folderOf = [](const std::string& path) {
+        const std::string folder = ExtractFilePath(path);
+        return folder.empty() ? std::string(".") : folder;
+    };
+    return SameFile(a, b) && SameFile(folderOf(a), folderOf(b)) &&
+           ::strcasecmp(ExtractFileName(a).c_str(), ExtractFileName(b).c_str()) == 0;
+}
+
+std::vector<std::optional<size_t>> EarlierEntriesOfSameFile(const std::vector<std::string>& files)
+{
+    std::map<TFileIdentity, size_t> lastSeen;
+    std::vector<std::optional<size_t>> earlier(files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        const auto identity = IdentityOf(files[i]);
+        if (!identity)
+            continue;
+        const auto [place, inserted] = lastSeen.try_emplace(*identity, i);
+        if (!inserted) {
+            earlier[i] = place->second;
+            place->second = i;
+        }
+    }
+    return earlier;
 }

@@ -7,6 +7,7 @@
 //
 // A dry run plans outputs and deletions instead of making them; the names
 // are then chosen as if they had happened.
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -18,8 +19,10 @@ public:
     explicit TRunOutputNames(const std::vector<std::string>& sourcePaths);
 
     // Whether writing Candidate for SourcePath would replace a listed source
-    // or an earlier output of the run.
-    bool Reserved(const std::string& candidate, const std::string& sourcePath) const;
+    // or an earlier output of the run. A name that leads to SourcePath's own
+    // file is free only as SourcePath's own name, and only when
+    // SourceMayBeReplaced: a link or second name of a source is not its name.
+    bool Reserved(const std::string& candidate, const std::string& sourcePath, bool sourceMayBeReplaced = true) const;
     // Whether anything (file, folder, link) has that name, counting planned
     // outputs and not planned deletions.
     bool Taken(const std::string& path) const;
@@ -45,3 +48,12 @@ private:
 
 // Whether two paths name the same existing file, as the file system sees it.
 bool SameFile(const std::string& a, const std::string& b);
+
+// Whether two paths are one file under one name in one folder, as the file
+// system compares names: not a link or a second hard link to it.
+bool SameFileUnderOneName(const std::string& a, const std::string& b);
+
+// For each file of a run, the last earlier entry that is the same file
+// (listed twice, perhaps by another spelling), as the file system tells
+// files apart.
+std::vector<std::optional<size_t>> EarlierEntriesOfSameFile(const std::vector<std::string>& files);

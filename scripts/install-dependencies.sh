@@ -8,11 +8,13 @@ packages=(
     zlib1g-dev libjpeg62-turbo-dev            # compression libraries
     libuemf-dev libcairo2-dev fonts-dejavu-core  # metafiles: records, drawing, text
     libwebp-dev libheif-dev                   # WebP, HEIF and AVIF pictures
+    libglib2.0-dev libglib2.0-bin pkg-config  # GIO: originals to the trash; gio restores them in the tests
     webp libheif-examples                     # cwebp, dwebp, heif-enc, heif-convert: remaking fixtures
     libgtest-dev                              # tests
     imagemagick                               # remaking test fixtures
     pngcheck libjpeg-turbo-progs              # independent decoders in the writer tests
     giflib-tools                              # gif2rgb, a GIF decoder for the writer tests
+    strace                                    # the order of syncs and deletions in the batch tests
 )
 
 missing=()

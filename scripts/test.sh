@@ -17,4 +17,4 @@ ctest --test-dir build-test -j"$(nproc)" --output-on-failure
 # build of the core and the engine's tests.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAVORUVOR_THREAD_SANITIZE=ON -DZAVORUVOR_GUI=OFF
 cmake --build build-tsan -j"$(nproc)" --target batch_engine_tests
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build-tsan/tests/batch_engine_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 XDG_DATA_HOME=$PWD/build-tsan/data-home build-tsan/tests/batch_engine_tests

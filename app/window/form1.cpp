@@ -267,8 +267,8 @@ void TForm1::ConvertFile(const QString& sourcePath, TRunOutputNames* runNames)
     TWaitCursor waitCursor;
     const TConversionResult result = ::ConvertFile(sourcePath.toStdString(), ReadOptions(), runNames);
     // Decoders' warnings have been shown as they came.
-    if (!result.DeleteFailure.empty())
-        ShowWarning(AsSentence("Converted, but the original could not be deleted: " + result.DeleteFailure));
+    if (result.Original.KeptAgainstRequest())
+        ShowWarning(KeptOriginalMessage(result.Original));
 }
 
 void TForm1::Button4Click()
@@ -318,9 +318,8 @@ public:
             const std::string name = ExtractFileName(FSources[index]);
             for (const std::string& warning : result.Warnings)
                 ShowWarning(name + ": " + warning);
-            if (!result.DeleteFailure.empty())
-                ShowWarning(AsSentence(name + ": converted, but the original could not be deleted: " +
-                                       result.DeleteFailure));
+            if (result.Original.KeptAgainstRequest())
+                ShowWarning(name + ": " + KeptOriginalMessage(result.Original));
             QString tip = QString::fromStdString(result.OutputPath);
             for (const std::string& warning : result.Warnings)
                 tip += "\n" + QString::fromStdString(warning);

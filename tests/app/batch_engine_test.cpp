@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "app/batch_engine.h"
 #include "tests/test_files.h"
@@ -24,9 +25,13 @@ public:
         std::string line = std::to_string(index) + " -> " + Relative(result.OutputPath);
         for (const std::string& warning : result.Warnings)
             line += " warned: " + warning;
-        if (result.SourceDeleted)
+        if (result.Original.Removed())
             line += " (source deleted)";
         Lines.push_back(line);
+    }
+    void Repeated(size_t index, size_t earlier) override
+    {
+        Lines.push_back(std::to_string(index) + " is " + std::to_string(earlier));
     }
     void Failed(size_t index, const std::string& message) override
     {
@@ -59,17 +64,25 @@ struct TScenario {
     std::vector<std::string> List;  // names in the folder
     TConversionOptions Options;
     bool KeepGoing = false;
+    bool ConvertRepeatsOnce = false;
+    const char* DiskSize = nullptr;  // the files on a small disk of their own
 };
 
 TRunOutcome RunScenario(const TScenario& scenario, unsigned jobs)
 {
-    TTemporaryFolder folder;
+    std::optional<TSmallDisk> disk;
+    std::optional<TTemporaryFolder> ownFolder;
+    if (scenario.DiskSize)
+        disk.emplace(scenario.DiskSize);
+    else
+        ownFolder.emplace();
+    const TTemporaryFolder& folder = disk ? disk->Folder() : *ownFolder;
     scenario.MakeFiles(folder);
     std::vector<std::string> files;
     for (const std::string& name : scenario.List)
         files.push_back(folder.File(name));
     TRecordedRun recorded(folder.Path());
-    TBatchEngine engine({scenario.Options, jobs, scenario.KeepGoing});
+    TBatchEngine engine({scenario.Options, jobs, scenario.KeepGoing, scenario.ConvertRepeatsOnce});
     const TBatchSummary summary = engine.Run(files, recorded);
     TRunOutcome outcome{recorded.Lines, {}, summary.Converted, summary.WithWarnings, summary.Failed};
     // Hidden files too: a temporary file left behind would show here.
@@ -101,7 +114,8 @@ void MakeDamagedBitmap(const TTemporaryFolder& folder, const char* name)
 
 const TConversionOptions Png{.Format = TTargetFormat::Png};
 const TConversionOptions PngNumbered{.Format = TTargetFormat::Png, .Overwrite = false};
-const TConversionOptions GifDeleting{.Format = TTargetFormat::Gif, .DeleteOriginals = true};
+const TConversionOptions GifDeleting{.Format = TTargetFormat::Gif, .DeleteOriginals = true, .DeletePermanently = true};
+const TConversionOptions Bitmap{.Format = TTargetFormat::Bitmap};
 
 std::vector<TScenario> Scenarios()
 {
@@ -138,6 +152,26 @@ std::vector<TScenario> Scenarios()
          {"a.bmp", "b.ppm", "damaged.bmp", "b.bmp", "a.bmp", "c.bmp"},
          GifDeleting,
          true},
+        {"listed twice, converted once",
+         [](const TTemporaryFolder& f) { MakePictures(f, {"a.bmp", "b.ppm"}); },
+         {"a.bmp", "b.ppm", "a.bmp", "./b.ppm"},
+         PngNumbered,
+         false,
+         true},
+        // Files prepared ahead must not take the space of the one whose turn
+        // it is: 200 x 200 bitmaps take 30 pages of the disk's 256, so after
+        // five sources three outputs fit, and the small sixth one.
+        {"a disk that fills up",
+         [](const TTemporaryFolder& f) {
+             for (const char* name : {"1.ppm", "2.ppm", "3.ppm", "4.ppm", "5.ppm"})
+                 WriteTestPicture(f.File(name), 200, 200);
+             WriteTestPicture(f.File("6.ppm"), 20, 20);
+         },
+         {"1.ppm", "2.ppm", "3.ppm", "4.ppm", "5.ppm", "6.ppm"},
+         Bitmap,
+         true,
+         false,
+         "1m"},
         // Decoding libraries at work on several threads at once.
         {"WebP, HEIF and AVIF photos",
          [](const TTemporaryFolder& f) {
@@ -154,6 +188,10 @@ TEST(BatchEngine, SeveralJobsGiveExactlyWhatOneJobGives)
 {
     for (const TScenario& scenario : Scenarios()) {
         SCOPED_TRACE(scenario.Name);
+        if (scenario.DiskSize && !TSmallDisk(scenario.DiskSize).Mounted()) {
+            ADD_FAILURE() << "cannot mount a small file system here";
+            continue;
+        }
         const TRunOutcome alone = RunScenario(scenario, 1);
         for (unsigned jobs : {2u, 4u}) {
             SCOPED_TRACE(std::to_string(jobs) + " jobs");
@@ -179,7 +217,13 @@ TEST(BatchEngine, OneJobNamesReportsAndStopsInListOrder)
     EXPECT_EQ(deleting.Reports[0], "0 -> a.gif (source deleted)");
     EXPECT_EQ(deleting.Reports[4].rfind("4 failed: Cannot open file", 0), 0u) << deleting.Reports[4];
     EXPECT_NE(deleting.Reports[2].find("warned:"), std::string::npos);
-    const TRunOutcome modern = RunScenario(scenarios[4], 1);
+    const TRunOutcome repeated = RunScenario(scenarios[4], 1);
+    EXPECT_EQ(repeated.Reports, (std::vector<std::string>{"0 -> a.png", "1 -> b.png", "2 is 0", "3 is 1"}));
+    const TRunOutcome full = RunScenario(scenarios[5], 1);
+    ASSERT_EQ(full.Reports.size(), 6u);
+    EXPECT_EQ(full.Reports[3], "3 failed: Cannot write file \"4.bmp\". No space left on device.");
+    EXPECT_EQ(full.Reports[5], "5 -> 6.bmp");
+    const TRunOutcome modern = RunScenario(scenarios[6], 1);
     EXPECT_EQ(modern.Converted, 8u);
     EXPECT_EQ(modern.WithWarnings + modern.Failed, 0u);
 }

@@ -73,7 +73,8 @@ TEST(BatchFolders, AFolderStandsForItsPictureFilesAndRecursiveForItsSubfoldersTo
         fs::current_path(root.Path());
         const TBatchOutcome outcome = RunBatch(WithArguments({"--format", "png"}, test.Arguments));
         fs::current_path(start);
-        EXPECT_EQ(outcome.Status, ExitSuccess) << outcome.Err;
+        // A folder without pictures leaves nothing to convert.
+        EXPECT_EQ(outcome.Status, test.Converted.empty() ? ExitUsage : ExitSuccess) << outcome.Err;
         EXPECT_EQ(Sources(outcome.Out), test.Converted);
         EXPECT_EQ(outcome.Err.rfind(test.Note, 0), 0u) << outcome.Err;
     }
@@ -115,10 +116,10 @@ TEST(BatchDryRun, PrintsNamesSizesAndDeletionsAndTouchesNothing)
                                             "--output-dir", root.File("out"), root.File("pics")});
     EXPECT_EQ(outcome.Status, ExitSuccess) << outcome.Err;
     EXPECT_EQ(outcome.Out, root.File("pics/a.gif") + " -> " + root.File("out/pics/a.png") +
-                               " (size known after decoding) [original deleted]\n" + root.File("pics/photo.bmp") +
-                               " -> " + root.File("out/pics/photo.png") + " (2 x 1) [original deleted]\n" +
-                               root.File("pics/photo.ppm") + " -> " + root.File("out/pics/photo (2).png") +
-                               " (1 x 3) [original deleted]\n");
+                               " (size known after decoding) [original moved to the trash]\n" +
+                               root.File("pics/photo.bmp") + " -> " + root.File("out/pics/photo.png") +
+                               " (2 x 1) [original moved to the trash]\n" + root.File("pics/photo.ppm") + " -> " +
+                               root.File("out/pics/photo (2).png") + " (1 x 3) [original moved to the trash]\n");
     EXPECT_EQ(outcome.Err, "zavoruvor-batch: dry run: 3 of 3 files would be converted; nothing was written.\n");
     EXPECT_EQ(FolderEntries(root.File("pics")), before);
     EXPECT_FALSE(fs::exists(root.File("out")));
@@ -132,7 +133,7 @@ struct TPlannedLine {
 
 std::vector<TPlannedLine> PlannedLines(const std::string& out)
 {
-    static const std::regex Planned(R"((.* -> (.*?))(?: \((\d+) x (\d+)\)| \(size known after decoding\))?(?: \[original deleted\])?)");
+    static const std::regex Planned(R"((.* -> (.*?))(?: \((\d+) x (\d+)\)| \(size known after decoding\))?(?: \[original (?:deleted|moved to the trash)\])?)");
     std::vector<TPlannedLine> planned;
     for (const std::string& line : Lines(out)) {
         std::smatch match;
@@ -178,7 +179,7 @@ TEST(BatchDryRun, ARealRunAfterwardsGivesThePrintedNamesAndSizes)
         const std::vector<std::string> done = Lines(real.Out);
         ASSERT_EQ(planned.size(), done.size()) << dry.Out << real.Out;
         for (size_t i = 0; i < done.size(); ++i) {
-            EXPECT_EQ(planned[i].Conversion, done[i]);
+            EXPECT_EQ(planned[i].Conversion, done[i].substr(0, done[i].find(", original ")));
             const std::unique_ptr<TPicture> output = LoadPicture(planned[i].Output);
             EXPECT_EQ(planned[i].Width, output->Width()) << planned[i].Output;
             EXPECT_EQ(planned[i].Height, output->Height()) << planned[i].Output;

@@ -56,7 +56,8 @@ TEST(BatchRun, SourcesWithOneBaseNameNeverOverwriteEachOther)
     const std::vector<uint8_t> bitmapPixels = BitmapFileAsRGB(folder.File("photo.bmp"));
 
     // In place: the bitmap keeps its own picture and the map takes the next name.
-    TBatchOutcome outcome = RunBatch({"--format", "bmp", folder.File("photo.ppm"), folder.File("photo.bmp")});
+    TBatchOutcome outcome =
+        RunBatch({"--format", "bmp", "--in-place", folder.File("photo.ppm"), folder.File("photo.bmp")});
     ASSERT_EQ(outcome.Status, ExitSuccess) << outcome.Err;
     EXPECT_EQ(outcome.Out, folder.File("photo.ppm") + " -> " + folder.File("photo (2).bmp") + "\n" +
                                folder.File("photo.bmp") + " -> " + folder.File("photo.bmp") + "\n");
@@ -85,7 +86,7 @@ TEST(BatchRun, DamagedFilesAreMarkedSummedUpAndKept)
     EXPECT_EQ(outcome.Status, ExitSuccess);
     EXPECT_EQ(outcome.Out, folder.File("cut.bmp") + " -> " + folder.File("cut.gif") +
                                " (converted with warnings; the original is kept)\n" + folder.File("whole.bmp") +
-                               " -> " + folder.File("whole.gif") + "\n");
+                               " -> " + folder.File("whole.gif") + ", original moved to the trash\n");
     EXPECT_NE(outcome.Err.find("zavoruvor-batch: 2 of 2 files converted (1 with warnings).\n"), std::string::npos)
         << outcome.Err;
     EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"cut.bmp", "cut.gif", "whole.gif"}));

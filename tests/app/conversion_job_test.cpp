@@ -61,7 +61,7 @@ TEST(ConversionJob, WritesNextToTheSourceAtItsOwnSize)
     WriteTestBitmap(folder.File("photo.dib"), 5, 3);
     const TConversionResult result = ConvertFile(folder.File("photo.dib"), ToBitmap);
     EXPECT_EQ(result.OutputPath, folder.File("photo.bmp"));
-    EXPECT_FALSE(result.SourceDeleted);
+    EXPECT_FALSE(result.Original.Removed());
     ExpectTestBitmap(folder.File("photo.bmp"), 5, 3);
     EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"photo.bmp", "photo.dib"}));
 }
@@ -84,7 +84,7 @@ TEST(ConversionJob, DeletesTheSourceOnlyAfterASuccessfulSave)
     options.DeleteOriginals = true;
 
     WriteTestBitmap(folder.File("gone.dib"), 3, 1);
-    EXPECT_TRUE(ConvertFile(folder.File("gone.dib"), options).SourceDeleted);
+    EXPECT_TRUE(ConvertFile(folder.File("gone.dib"), options).Original.Removed());
     EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"gone.bmp"});
 
     // A folder where the output belongs makes the save fail; the source stays.
@@ -104,7 +104,7 @@ TEST(ConversionJob, RewritingASourceInPlaceNeverDeletesTheResult)
     options.DeleteOriginals = true;
     const TConversionResult result = ConvertFile(folder.File("same.bmp"), options);
     EXPECT_EQ(result.OutputPath, folder.File("same.bmp"));
-    EXPECT_FALSE(result.SourceDeleted);
+    EXPECT_FALSE(result.Original.Removed());
     ExpectTestBitmap(folder.File("same.bmp"), 4, 2);
 }
 
@@ -195,7 +195,7 @@ TEST(ConversionJob, AFileThatWarnedConvertsButKeepsItsSource)
 
     ASSERT_EQ(warnings.Texts.size(), 1u);
     EXPECT_EQ(result.Warnings, warnings.Texts);
-    EXPECT_FALSE(result.SourceDeleted);
+    EXPECT_FALSE(result.Original.Removed());
     EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"cut.bmp", "cut.png"}));
 }
 
@@ -207,10 +207,11 @@ TEST(ConversionJob, ASourceThatCannotBeDeletedIsReported)
     const int status = RunAsOrdinaryUser(folder.Path(), [&folder] {
         TConversionOptions options = ToBitmap;
         options.DeleteOriginals = true;
+        options.DeletePermanently = true;
         const TConversionResult result = ConvertFile(folder.File("theirs.dib"), options);
-        if (!result.SourceDeleted && result.DeleteFailure == "Operation not permitted.")
+        if (result.Original.Fate == TOriginalFate::KeptUndeletable && result.Original.Reason == "Operation not permitted.")
             return 0;
-        std::fprintf(stderr, "deleted: %d, failure: %s\n", result.SourceDeleted, result.DeleteFailure.c_str());
+        std::fprintf(stderr, "removed: %d, reason: %s\n", result.Original.Removed(), result.Original.Reason.c_str());
         return 1;
     });
     ASSERT_NE(status, CannotSwitchUser) << "cannot switch to an ordinary user here";
