@@ -132,7 +132,8 @@ TEST(BatchRun, HelpExplainsEveryOption)
     const TBatchOutcome outcome = RunBatch({"--help"});
     EXPECT_EQ(outcome.Status, ExitSuccess);
     for (const char* option : {"--format", "--preset", "--reduce", "--height", "--no-overwrite",
-                               "--delete-originals", "--keep-going", "8 MegaPixel (height 2448)"})
+                               "--delete-originals", "--delete-permanently", "--in-place", "--keep-going",
+                               "8 MegaPixel (height 2448)"})
         EXPECT_NE(outcome.Out.find(option), std::string::npos) << option;
 }
 

@@ -152,6 +152,20 @@ TEST(BatchSafety, AFileListedTwiceIsConvertedOnce)
     EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"a.png"});
 }
 
+// A file system of the system's own, such as tmpfs, has no trash.
+TEST(BatchSafety, WithoutATrashTheOriginalIsDeletedAndTheLineSaysSo)
+{
+    const TSmallDisk disk("1m");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "cannot mount a small file system here";
+    WriteTestPicture(disk.File("a.bmp"), 2, 2);
+    const TBatchOutcome outcome = RunBatch({"--format", "png", "--delete-originals", disk.File("a.bmp")});
+    EXPECT_EQ(outcome.Status, ExitSuccess) << outcome.Err;
+    EXPECT_EQ(outcome.Out,
+              disk.File("a.bmp") + " -> " + disk.File("a.png") + ", original deleted (no trash on this file system)\n");
+    EXPECT_EQ(FolderEntries(disk.Path()), std::vector<std::string>{"a.png"});
+}
+
 // Originals that stay against the request are counted and fail the run.
 TEST(BatchSafety, OriginalsThatCouldNotBeDeletedFailTheRun)
 {
