@@ -31,7 +31,7 @@ row() {
 echo "8 photos of 4000 x 3000; seconds, best of $runs; $(nproc) processors"
 printf '%-26s %-4s %8s %8s %8s   %6s %6s\n' job from zv vips magick zv/vips magick/zv
 for kind in ppm jpg; do
-    row "reduce to 480 rows, JPEG" $kind "$ours --format jpg --preset 0 IN" \
+    row "reduce to 480 rows, JPEG" $kind "$ours --in-place --format jpg --preset 0 IN" \
         "vipsthumbnail --size x480 -o '$out/%s.jpg' IN" "mogrify -filter Lanczos -resize x480 -format jpg -path OUT IN"
     row "full size, PNG" $kind "$ours --format png IN" \
         "each 'vips copy IN $out/\$(basename IN).png'" "mogrify -format png -path OUT IN"
@@ -40,12 +40,12 @@ for kind in ppm jpg; do
     row "full size, GIF" $kind "$ours --format gif IN" \
         "each 'vips copy IN $out/\$(basename IN).gif'" "mogrify -format gif -path OUT IN"
 done
-row "reduce to 480 rows, JPEG" heic "$ours --format jpg --preset 0 IN" \
+row "reduce to 480 rows, JPEG" heic "$ours --in-place --format jpg --preset 0 IN" \
     "vipsthumbnail --size x480 -o '$out/%s.jpg' IN" "mogrify -filter Lanczos -resize x480 -format jpg -path OUT IN"
 
 echo "zavoruvor-batch peak memory in MiB (seconds), reduce to 480 rows from JPEG and full-size PNG from PPM:"
 for jobs in 1 2 4; do
-    read -r t1 m1 < <(measure "$work/jpg" "$ours" --jobs "$jobs" --format jpg --preset 0 IN)
+    read -r t1 m1 < <(measure "$work/jpg" "$ours" --in-place --jobs "$jobs" --format jpg --preset 0 IN)
     read -r t2 m2 < <(measure "$work/ppm" "$ours" --jobs "$jobs" --format png IN)
     echo "  --jobs $jobs: $m1 ($t1 s), $m2 ($t2 s)"
 done

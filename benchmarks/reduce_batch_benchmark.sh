@@ -17,7 +17,7 @@ make_photos
 
 echo "8 photos of 4000 x 3000 to 480 rows, JPEG; seconds best of $runs, peak memory in MiB"
 for kind in ppm jpg; do
-    read -r ours ours_mib < <(measure "$work/$kind" "$build/app/zavoruvor-batch" --format jpg --preset 0 IN)
+    read -r ours ours_mib < <(measure "$work/$kind" "$build/app/zavoruvor-batch" --in-place --format jpg --preset 0 IN)
     read -r vips vips_mib < <(measure "$work/$kind" vipsthumbnail --size x480 -o "$work/run/out/%s.jpg" IN)
     read -r magick magick_mib < <(measure "$work/$kind" mogrify -filter Lanczos -resize x480 -format jpg -path OUT IN)
     echo "$kind inputs: zavoruvor-batch $ours s ($ours_mib MiB), vipsthumbnail $vips s ($vips_mib MiB)," \
