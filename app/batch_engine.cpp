@@ -37,10 +37,16 @@ public:
         while (const std::optional<TTakenFile> taken = TakeNextFile()) {
             TWarningLog heldBack(TWarningLog::HoldBack);
             TPreparedConversion prepared = PrepareConversion(FFiles[taken->Index], FSettings.Options);
+            {
+                std::lock_guard lock(FMutex);
+                if (!FStopped && taken->Generation == FGeneration)
+                    FPrepared[taken->Index] = std::move(prepared);
+            }
+            // A file thrown away frees its disk space before it stops
+            // counting as under way: PrepareAgain waits for that space.
+            prepared = TPreparedConversion();
             std::lock_guard lock(FMutex);
             --FInFlight;
-            if (!FStopped && taken->Generation == FGeneration)
-                FPrepared[taken->Index] = std::move(prepared);
             FChanged.notify_all();
         }
     }
@@ -203,8 +209,10 @@ TBatchSummary TBatchEngine::Run(const std::vector<std::string>& files, TBatchObs
         std::optional<TPreparedConversion> prepared = run.WaitFor(index);
         if (!prepared)
             break;
-        if (prepared->OutOfSpace())
+        if (prepared->OutOfSpace()) {
+            prepared.reset();  // what it wrote holds space too
             prepared = run.PrepareAgain(index);
+        }
         const TCommitOutcome outcome = CommitInTurn(*prepared, FSettings.Options, runNames);
         run.MarkCommitted(index);
         Report(index, outcome, observer, summary);

@@ -82,16 +82,8 @@ private:
 
     static std::string OriginalMark(TOriginalFate fate)
     {
-        switch (fate) {
-        case TOriginalFate::MovedToTrash:
-            return ", original moved to the trash";
-        case TOriginalFate::Deleted:
-            return ", original deleted";
-        case TOriginalFate::DeletedNoTrash:
-            return ", original deleted (no trash on this file system)";
-        default:
-            return {};
-        }
+        const std::string text = RemovedOriginalText(fate);
+        return text.empty() ? text : ", " + text;
     }
 
     const std::vector<std::string>& FFiles;

@@ -79,6 +79,20 @@ TOriginalRemoval RemoveOriginal(const std::string& path, const std::optional<TFi
     return removal;
 }
 
+std::string RemovedOriginalText(TOriginalFate fate)
+{
+    switch (fate) {
+    case TOriginalFate::MovedToTrash:
+        return "original moved to the trash";
+    case TOriginalFate::Deleted:
+        return "original deleted";
+    case TOriginalFate::DeletedNoTrash:
+        return "original deleted (no trash on this file system)";
+    default:
+        return {};
+    }
+}
+
 std::string KeptOriginalMessage(const TOriginalRemoval& original)
 {
     if (original.Fate == TOriginalFate::KeptChanged)

@@ -42,6 +42,10 @@ struct TOriginalRemoval {
 // file Read describes, then makes the removal durable.
 TOriginalRemoval RemoveOriginal(const std::string& path, const std::optional<TFileIdentity>& read, bool permanently);
 
+// What became of a removed original, as the user reads it: "original moved
+// to the trash" and the like; empty for an original that was to stay.
+std::string RemovedOriginalText(TOriginalFate fate);
+
 // What the user reads about an original kept against the request:
 // "converted, but the original could not be deleted: ..." and the like.
 std::string KeptOriginalMessage(const TOriginalRemoval& original);

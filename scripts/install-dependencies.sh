@@ -15,6 +15,7 @@ packages=(
     pngcheck libjpeg-turbo-progs              # independent decoders in the writer tests
     giflib-tools                              # gif2rgb, a GIF decoder for the writer tests
     strace                                    # the order of syncs and deletions in the batch tests
+    xvfb xauth x11-utils                      # the window's titles as an X11 desktop shows them (xprop)
 )
 
 missing=()

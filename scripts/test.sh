@@ -13,6 +13,10 @@ export LSAN_OPTIONS=suppressions=$PWD/tests/leak_suppressions.txt:print_suppress
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-test -j"$(nproc)" --output-on-failure
 
+# Window titles as X11 shows them: the platform adds to them there only.
+xvfb-run -a env QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$PWD/build-test/tests/data-home" \
+    build-test/tests/window_tests --gtest_filter='*TitlesOnScreen*'
+
 # The batch engine's threads once more under ThreadSanitizer, in a small
 # build of the core and the engine's tests.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAVORUVOR_THREAD_SANITIZE=ON -DZAVORUVOR_GUI=OFF

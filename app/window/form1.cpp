@@ -321,6 +321,8 @@ public:
             if (result.Original.KeptAgainstRequest())
                 ShowWarning(name + ": " + KeptOriginalMessage(result.Original));
             QString tip = QString::fromStdString(result.OutputPath);
+            if (const std::string removed = RemovedOriginalText(result.Original.Fate); !removed.empty())
+                tip += "\n" + QString::fromStdString(removed);
             for (const std::string& warning : result.Warnings)
                 tip += "\n" + QString::fromStdString(warning);
             FForm.ListView1->SetStatus(

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -45,6 +46,48 @@ TProgramRun RunProgram(const std::string& arguments, const TTemporaryFolder& fol
     std::remove(errors.c_str());
     return {result.Status, std::string(result.Output.begin(), result.Output.end()),
             WithoutRunTime(std::string(err.begin(), err.end()))};
+}
+
+// Starts the program with Arguments as a child process; PrepareChild runs in
+// the child before.
+pid_t StartProgram(std::vector<std::string> arguments, const std::function<void()>& prepareChild)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        prepareChild();
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return child;
+}
+
+size_t FilesEndingIn(const TTemporaryFolder& folder, const std::string& extension)
+{
+    size_t count = 0;
+    for (const std::string& name : FolderEntries(folder.Path()))
+        count += name.ends_with(extension);
+    return count;
+}
+
+// What a killed run may leave: sources, and whole outputs only.
+void ExpectSourcesAndWholeOutputs(const TTemporaryFolder& folder, const std::string& source,
+                                  const std::string& output, int width)
+{
+    for (const std::string& name : FolderEntries(folder.Path())) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(name.ends_with(source) || name.ends_with(output));
+        if (!name.ends_with(output))
+            continue;
+        try {
+            EXPECT_EQ(LoadPicture(folder.File(name))->Width(), width);
+        } catch (const Exception& error) {
+            ADD_FAILURE() << error.Message();
+        }
+    }
 }
 
 TEST(BatchProgram, ExitStatusAndSummaryTellHowTheRunWent)
@@ -92,47 +135,22 @@ TEST(BatchProgram, AKilledRunLeavesNothingALaterRunTripsOver)
     for (const std::string& source : sources)
         arguments.push_back(folder.File(source));
 
-    const pid_t child = ::fork();
-    if (child == 0) {
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        ::freopen("/dev/null", "w", stdout);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
+    const pid_t child = StartProgram(arguments, [] { ::freopen("/dev/null", "w", stdout); });
     // Killed once the first output is in place.
-    const auto outputs = [&] {
-        size_t count = 0;
-        for (const std::string& name : FolderEntries(folder.Path()))
-            count += name.ends_with(".png");
-        return count;
-    };
-    while (outputs() == 0 && ::waitpid(child, nullptr, WNOHANG) == 0)
+    while (FilesEndingIn(folder, ".png") == 0 && ::waitpid(child, nullptr, WNOHANG) == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
 
-    for (const std::string& name : FolderEntries(folder.Path())) {
-        SCOPED_TRACE(name);
-        ASSERT_TRUE(name.ends_with(".ppm") || name.ends_with(".png"));
-        if (name.ends_with(".png")) {
-            try {
-                EXPECT_EQ(LoadPicture(folder.File(name))->Width(), 1200);
-            } catch (const Exception& error) {
-                ADD_FAILURE() << error.Message();
-            }
-        }
-    }
-    EXPECT_GT(outputs(), 0u);
+    ExpectSourcesAndWholeOutputs(folder, ".ppm", ".png", 1200);
+    EXPECT_GT(FilesEndingIn(folder, ".png"), 0u);
 
     std::string files;
     for (const std::string& source : sources)
         files += " " + Quoted(folder.File(source));
     const TProgramRun later = RunProgram("--format png" + files, folder);
     EXPECT_EQ(later.Status, 0) << later.Err;
-    EXPECT_EQ(outputs(), sources.size());
+    EXPECT_EQ(FilesEndingIn(folder, ".png"), sources.size());
     EXPECT_EQ(FolderEntries(folder.Path()).size(), 2 * sources.size());
 }
 
@@ -163,17 +181,10 @@ TEST(BatchProgram, DeletedOriginalsGoToTheTrashWhereFileManagersRestoreThem)
 // Started with Output as standard output; the exit status.
 int RunWithStandardOutput(std::vector<std::string> arguments, int output, const std::string& errors)
 {
-    const pid_t child = ::fork();
-    if (child == 0) {
+    const pid_t child = StartProgram(std::move(arguments), [&] {
         ::dup2(output, STDOUT_FILENO);
         ::freopen(errors.c_str(), "w", stderr);
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
+    });
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -305,25 +316,12 @@ TEST(BatchProgram, NoOriginalIsDeletedBeforeItsOutputIsOnTheDisk)
         WriteTestPicture(folder.File(std::to_string(i) + ".ppm"), 600, 400);
         arguments.push_back(folder.File(std::to_string(i) + ".ppm"));
     }
-    const pid_t tracer = ::fork();
-    if (tracer == 0) {
+    const pid_t tracer = StartProgram(arguments, [] {
         ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // leak checks cannot run under a tracer
         ::freopen("/dev/null", "w", stdout);
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
+    });
     // Killed once the first original is gone.
-    const auto sourcesLeft = [&] {
-        size_t count = 0;
-        for (const std::string& name : FolderEntries(folder.Path()))
-            count += name.ends_with(".ppm");
-        return count;
-    };
-    while (sourcesLeft() == 10 && ::waitpid(tracer, nullptr, WNOHANG) == 0)
+    while (FilesEndingIn(folder, ".ppm") == 10 && ::waitpid(tracer, nullptr, WNOHANG) == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     std::ifstream children("/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) + "/children");
     for (pid_t program; children >> program;)
@@ -333,14 +331,7 @@ TEST(BatchProgram, NoOriginalIsDeletedBeforeItsOutputIsOnTheDisk)
     size_t deletions = 0;
     ExpectSyncedBeforeEachDeletion(CompletedCalls(trace), deletions);
     EXPECT_GT(deletions, 0u);
-    // What is left: sources, and whole outputs.
-    for (const std::string& name : FolderEntries(folder.Path())) {
-        SCOPED_TRACE(name);
-        ASSERT_TRUE(name.ends_with(".ppm") || name.ends_with(".bmp"));
-        if (name.ends_with(".bmp")) {
-            EXPECT_EQ(LoadPicture(folder.File(name))->Width(), 600);
-        }
-    }
+    ExpectSourcesAndWholeOutputs(folder, ".ppm", ".bmp", 600);
 }
 
 }  // namespace
