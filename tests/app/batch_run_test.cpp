@@ -82,11 +82,11 @@ TEST(BatchRun, DamagedFilesAreMarkedSummedUpAndKept)
     WriteTestPicture(folder.File("whole.bmp"), 2, 2);
 
     const TBatchOutcome outcome =
-        RunBatch({"--format", "gif", "--delete-originals", folder.File("cut.bmp"), folder.File("whole.bmp")});
+        RunBatch({"--format", "gif", "--delete-permanently", folder.File("cut.bmp"), folder.File("whole.bmp")});
     EXPECT_EQ(outcome.Status, ExitSuccess);
     EXPECT_EQ(outcome.Out, folder.File("cut.bmp") + " -> " + folder.File("cut.gif") +
                                " (converted with warnings; the original is kept)\n" + folder.File("whole.bmp") +
-                               " -> " + folder.File("whole.gif") + ", original moved to the trash\n");
+                               " -> " + folder.File("whole.gif") + ", original deleted\n");
     EXPECT_NE(outcome.Err.find("zavoruvor-batch: 2 of 2 files converted (1 with warnings).\n"), std::string::npos)
         << outcome.Err;
     EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"cut.bmp", "cut.gif", "whole.gif"}));
