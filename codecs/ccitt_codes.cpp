@@ -65,6 +65,13 @@ const std::vector<TCCITTCode> ControlCodes = {
     {"00000000001", CCITTInvalidCode}, {"000000000000", CCITTInvalidCode},
 };
 
+const std::vector<TCCITTCode> ModeCodes = {
+    {"1", cmVertical0},        {"011", cmVerticalRight1},     {"000011", cmVerticalRight2},
+    {"0000011", cmVerticalRight3}, {"010", cmVerticalLeft1},  {"000010", cmVerticalLeft2},
+    {"0000010", cmVerticalLeft3},  {"0001", cmPass},          {"001", cmHorizontal},
+    {"0000001", cmExtension},      {"000000000001", CCITTEndOfLine},
+};
+
 void Insert(TStateArray& tree, const TCCITTCode& code)
 {
     size_t node = 0;
@@ -76,7 +83,7 @@ void Insert(TStateArray& tree, const TCCITTCode& code)
         }
         node = static_cast<size_t>(tree[node].Child[b]);
     }
-    tree[node].Run = code.Run;
+    tree[node].Value = code.Value;
 }
 
 std::vector<TCCITTCode> WithSharedMakeUpCodes(const std::vector<TCCITTCode>& codes)
@@ -101,5 +108,13 @@ TStateArray BuildCCITTTree(bool white)
     for (const auto* codes : {&CCITTCodes(white), &ControlCodes})
         for (const TCCITTCode& code : *codes)
             Insert(tree, code);
+    return tree;
+}
+
+TStateArray BuildCCITTModeTree()
+{
+    TStateArray tree(1);
+    for (const TCCITTCode& code : ModeCodes)
+        Insert(tree, code);
     return tree;
 }

@@ -84,28 +84,36 @@ bool TCCITTDecoder::ReadBit()
     return set;
 }
 
-int32_t TCCITTDecoder::DecodeRun(const TStateArray& tree)
+int32_t TCCITTDecoder::ReadCode(const TStateArray& tree)
 {
     size_t index = 0;
-    int32_t sum = 0;
     for (;;) {
         const TCCITTNode& node = tree[index];
-        if (node.Child[0] == 0 && node.Child[1] == 0) {
-            sum += node.Run;
-            if (node.Run < 64)
-                return sum;
-            index = 0;  // a make-up code: the terminating code follows
-            continue;
-        }
+        if (node.Child[0] == 0 && node.Child[1] == 0)
+            return node.Value;
         if (!HasUnreadBit())
-            return sum;
+            return CCITTEndOfData;
         if (FBitsLeft == 0)
             LoadByte();
         const int32_t child = node.Child[(FCurrentByte & FBitMask) != 0 ? 1 : 0];
         if (child == 0)
-            return sum;  // the bit stays unread and starts the next code
+            return CCITTUnknownCode;  // the bit stays unread and starts the next code
         Consume();
         index = static_cast<size_t>(child);
+    }
+}
+
+int32_t TCCITTDecoder::DecodeRun(const TStateArray& tree)
+{
+    int32_t sum = 0;
+    for (;;) {
+        const int32_t code = ReadCode(tree);
+        if (code == CCITTUnknownCode || code == CCITTEndOfData)
+            return sum;
+        sum += code;
+        if (code < 64)
+            return sum;
+        // a make-up code: the terminating code follows
     }
 }
 

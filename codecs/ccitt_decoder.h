@@ -1,7 +1,8 @@
 #pragma once
 // Bilevel fax data coded one-dimensionally (modified Huffman): T.4 rows that
 // begin with end-of-line codes, and rows without them, byte- or
-// word-aligned. Two-dimensional coding is not decoded.
+// word-aligned. Two-dimensional rows are decoded by the decoders of
+// ccitt_2d_decoders.h, on this class's reading and writing.
 #include <array>
 #include <cstdint>
 
@@ -24,6 +25,9 @@ protected:
     void BeginBlock(const uint8_t* source, uint8_t* dest, int32_t packedSize, int32_t unpackedSize);
     bool HasUnreadBit() const { return FBitsLeft > 0 || FPackedLeft > 0; }
     bool ReadBit();
+    // The value of the next code of the tree, or CCITTUnknownCode /
+    // CCITTEndOfData.
+    int32_t ReadCode(const TStateArray& tree);
     // A run length (make-up codes added to the terminating code that follows
     // them), or CCITTEndOfLine / CCITTInvalidCode.
     int32_t DecodeRun(const TStateArray& tree);
@@ -36,6 +40,7 @@ protected:
     void AlignToByte() { FBitsLeft = 0; }
     size_t BytesWritten() const { return static_cast<size_t>(FTarget - FDest); }
     size_t UnpackedSize() const { return FUnpackedSize; }
+    uint32_t RowWidth() const { return FRowWidth; }
     size_t SourceOffset() const { return static_cast<size_t>(FSource - FSourceStart); }
     void SkipPackedByte();
 

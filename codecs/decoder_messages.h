@@ -10,3 +10,4 @@ inline constexpr const char* SImproperJPEGComponentCount = "Improper JPEG compon
 inline constexpr const char* SImproperJPEGPrecision = "Improper JPEG data precision.";
 inline constexpr const char* SImproperJPEGSampling = "Improper JPEG sampling factors.";
 inline constexpr const char* SFractionalJPEGScanline = "Fractional JPEG scanline unsupported.";
+inline constexpr const char* SFaxUncompressedMode = "Fax data in uncompressed mode is not supported.";

@@ -1,65 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "codecs/ccitt_decoder.h"
-#include "tests/test_files.h"
+#include "tests/codecs/ccitt_test_bits.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-// Packs a string of '0' and '1' into bytes, most significant bit first,
-// padded with zero bits.
-Bytes PackBits(const std::string& bits)
-{
-    Bytes bytes((bits.size() + 7) / 8);
-    for (size_t i = 0; i < bits.size(); ++i)
-        if (bits[i] == '1')
-            bytes[i / 8] = static_cast<uint8_t>(bytes[i / 8] | (0x80 >> (i % 8)));
-    return bytes;
-}
-
-constexpr bool White = true;
-constexpr bool Black = false;
-
-struct TRunCode {
-    bool White;
-    int32_t Run;
-    const char* Bits;
-};
-
-// Codes written out from the tables of ITU-T T.4, not taken from the
-// decoder's tables, so that a wrong entry there fails a test: terminating
-// codes, make-up codes, and the extended make-up codes both colours share.
-const TRunCode T4Codes[] = {
-    // terminating
-    {White, 0, "00110101"}, {White, 1, "000111"}, {White, 2, "0111"}, {White, 3, "1000"}, {White, 4, "1011"},
-    {White, 5, "1100"}, {White, 8, "10011"}, {White, 18, "0100111"}, {White, 29, "00000010"},
-    {White, 63, "00110100"},
-    {Black, 0, "0000110111"}, {Black, 1, "010"}, {Black, 2, "11"}, {Black, 3, "10"}, {Black, 4, "011"},
-    {Black, 7, "00011"}, {Black, 16, "0000010111"}, {Black, 19, "00001100111"}, {Black, 63, "000001100111"},
-    // make-up
-    {White, 64, "11011"}, {White, 128, "10010"}, {White, 640, "01100111"}, {White, 1728, "010011011"},
-    {Black, 64, "0000001111"}, {Black, 128, "000011001000"}, {Black, 640, "0000001001010"},
-    {Black, 1728, "0000001100101"},
-    // extended make-up
-    {White, 1792, "00000001000"}, {Black, 1792, "00000001000"}, {White, 2048, "000000010011"},
-    {White, 2560, "000000011111"}, {Black, 2560, "000000011111"},
-};
-
-const std::string EndOfLine = "000000000001";
-
-std::string Code(bool white, int32_t run)
-{
-    for (const TRunCode& code : T4Codes)
-        if (code.White == white && code.Run == run)
-            return code.Bits;
-    ADD_FAILURE() << "no code written out for run " << run;
-    return "";
-}
+using namespace ccitt_test;
 
 Bytes Decode(TCCITTDecoder&& decoder, const Bytes& packed, size_t unpackedSize)
 {
@@ -99,7 +48,7 @@ TEST(CCITTMHDecoder, DecodesEveryCodeWrittenOut)
 {
     // Each run followed by one pixel of the other colour, so that a run one
     // pixel off shows; a make-up code needs a terminating code after it.
-    for (const TRunCode& code : T4Codes) {
+    for (const TRunCode& code : T4Codes()) {
         SCOPED_TRACE(std::string(code.White ? "white " : "black ") + std::to_string(code.Run));
         const std::string terminating = code.Run >= 64 ? Code(code.White, 0) : "";
         const std::string bits = code.White ? code.Bits + terminating + Code(Black, 1)
@@ -159,14 +108,7 @@ TEST(CCITTMHDecoder, ReversedBitOrderDecodesTheSameRows)
                                   Code(White, 1) + Code(Black, 1) + Code(White, 1) + Code(Black, 1) +
                                   Code(White, 1));  // 0010101010
     packed.insert(packed.end(), second.begin(), second.end());
-    Bytes reversed = packed;
-    for (uint8_t& byte : reversed) {
-        uint8_t r = 0;
-        for (int bit = 0; bit < 8; ++bit)
-            if (byte & (1 << bit))
-                r = static_cast<uint8_t>(r | (0x80 >> bit));
-        byte = r;
-    }
+    const Bytes reversed = ReversedBitOrder(packed);
     EXPECT_EQ(DecodeMH(reversed, 10, 4, false, true), DecodeMH(packed, 10, 4));
     EXPECT_EQ(DecodeMH(packed, 10, 4), (Bytes{0xD1, 0xC0, 0x2A, 0x80}));
 }
@@ -201,44 +143,6 @@ TEST(CCITTFax3Decoder, EndOfLineCodesWithOrWithoutFillBits)
     // A row cut short by an end-of-line code ends early; the next row follows.
     const Bytes shortRow = PackBits(eol + Code(White, 3) + Code(Black, 1) + eol + row2 + eol);
     EXPECT_EQ(DecodeFax3(shortRow, 10, 4), (Bytes{0x10, 0x00, 0x80, 0x40}));
-}
-
-// The smallest TIFF reading a test needs: the first image's size, fill
-// order and its single strip.
-struct TFaxStrip {
-    uint32_t Width = 0, Height = 0;
-    bool LeastSignificantBitFirst = false;
-    Bytes Packed;
-};
-
-TFaxStrip ReadSingleStripTIFF(const std::string& path)
-{
-    const Bytes file = ReadWholeFile(path);
-    auto u16 = [&](size_t at) { return uint32_t(file.at(at) | (file.at(at + 1) << 8)); };
-    auto u32 = [&](size_t at) { return u16(at) | (u16(at + 2) << 16); };
-    EXPECT_EQ(u16(0), 0x4949u) << "the fixtures are little-endian";
-    std::map<uint32_t, uint32_t> tags;
-    const size_t directory = u32(4);
-    for (uint32_t i = 0; i < u16(directory); ++i) {
-        const size_t entry = directory + 2 + 12 * i;
-        const uint32_t type = u16(entry + 2);
-        tags[u16(entry)] = type == 3 ? u16(entry + 8) : u32(entry + 8);
-    }
-    TFaxStrip strip{tags[256], tags[257], tags[266] == 2, {}};
-    const size_t offset = tags[273], count = tags[279];
-    strip.Packed.assign(file.begin() + static_cast<ptrdiff_t>(offset), file.begin() + static_cast<ptrdiff_t>(offset + count));
-    return strip;
-}
-
-// Rows of the binary PBM, as the decoder writes them.
-Bytes PortableBitmapRows(const std::string& path)
-{
-    const Bytes file = ReadWholeFile(path);
-    size_t start = 0;
-    for (int lines = 0; lines < 2; ++start)
-        if (file[start] == '\n')
-            ++lines;
-    return Bytes(file.begin() + static_cast<ptrdiff_t>(start), file.end());
 }
 
 TEST(CCITTDecoders, DecodeStripsThatOtherEncodersWrote)
