@@ -3,6 +3,7 @@
 #include <array>
 #include <zlib.h>
 
+#include "codecs/ccitt_2d_decoders.h"
 #include "codecs/ccitt_decoder.h"
 #include "codecs/lz77_decoder.h"
 #include "codecs/lzw_decoder.h"
@@ -32,13 +33,33 @@ constexpr std::array CompressionNames = {
     TCompressionName{34661, ckJBIG},
 };
 
+[[noreturn]] void RaiseUnsupportedCompression()
+{
+    DOzeriduZoDezazov::RaiseLoadError(SUnsupportedFeature, {SCompressionScheme, "TIF/TIFF"});
+}
+
+bool IsFax(TCompressionKind kind)
+{
+    return kind == ckFaxGroup3 || kind == ckFaxGroup4 || kind == ckFaxHuffman || kind == ckFaxHuffmanWord;
+}
+
+// T4Options bit 0: rows may be coded two-dimensionally.
+bool TwoDimensionalFax(TCompressionKind kind, uint32_t options)
+{
+    return kind == ckFaxGroup4 || (kind == ckFaxGroup3 && (options & 1) != 0);
+}
+
 std::unique_ptr<TDecoder> MakeDecoder(TCompressionKind kind, const TImageProperties& properties, uint32_t options,
                                       int32_t rowWidth)
 {
     const bool reversed = properties.Flags.Contains(flReversed);
     switch (kind) {
     case ckPackBits: return std::make_unique<TPackbitsRLEDecoder>();
-    case ckFaxGroup3: return std::make_unique<TCCITTFax3Decoder>(options, reversed, false, uint32_t(rowWidth));
+    case ckFaxGroup3:
+        if (TwoDimensionalFax(kind, options))
+            return std::make_unique<TCCITTFax3TwoDimensionalDecoder>(options, reversed, uint32_t(rowWidth));
+        return std::make_unique<TCCITTFax3Decoder>(options, reversed, false, uint32_t(rowWidth));
+    case ckFaxGroup4: return std::make_unique<TCCITTFax4Decoder>(options, reversed, uint32_t(rowWidth));
     case ckFaxHuffman:
     case ckFaxHuffmanWord:
         return std::make_unique<TCCITTMHDecoder>(options, reversed, kind == ckFaxHuffmanWord, uint32_t(rowWidth));
@@ -57,6 +78,7 @@ bool IsDecodable(TCompressionKind kind)
     case ckNone:
     case ckPackBits:
     case ckFaxGroup3:
+    case ckFaxGroup4:
     case ckFaxHuffman:
     case ckFaxHuffmanWord:
     case ckDeflate:
@@ -80,14 +102,19 @@ TCompressionKind CompressionKindOf(uint32_t compressionTag)
 void RequireDecodable(TCompressionKind kind)
 {
     if (!IsDecodable(kind))
-        DOzeriduZoDezazov::RaiseLoadError(SUnsupportedFeature, {SCompressionScheme, "TIF/TIFF"});
+        RaiseUnsupportedCompression();
 }
 
 TBlockDecoding MakeBlockDecoding(const TImageProperties& blockProperties, uint32_t options, int32_t rowWidth)
 {
     const TCompressionKind kind = blockProperties.CompressionKind;
     RequireDecodable(kind);
+    // Fax codes hold one bit per pixel: the rows of wider samples would be
+    // read from bits that are not there.
+    if (IsFax(kind) && (blockProperties.SampleBits != 1 || blockProperties.SampleCount != 1))
+        RaiseUnsupportedCompression();
     if (kind == ckNone)
         return {};
-    return {MakeDecoder(kind, blockProperties, options, rowWidth), kind == ckDeflate || kind == ckLZW};
+    const bool reportsOutput = kind == ckDeflate || kind == ckLZW || TwoDimensionalFax(kind, options);
+    return {MakeDecoder(kind, blockProperties, options, rowWidth), reportsOutput};
 }

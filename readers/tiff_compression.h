@@ -22,5 +22,6 @@ struct TBlockDecoding {
 
 // Options are the T4Options tag; RowWidth is the width of a block in pixels.
 // Block properties are read again at every block by the JPEG decoder and
-// must outlive it. Raises like RequireDecodable.
+// must outlive it. Raises like RequireDecodable, and for fax codes of other
+// than one-bit samples.
 TBlockDecoding MakeBlockDecoding(const TImageProperties& blockProperties, uint32_t options, int32_t rowWidth);

@@ -12,6 +12,7 @@ packages=(
     webp libheif-examples                     # cwebp, dwebp, heif-enc, heif-convert: remaking fixtures
     libgtest-dev                              # tests
     imagemagick                               # remaking test fixtures
+    libtiff-tools                             # tiffcp, fax2tiff: remaking the fax fixtures (tests/data/fax)
     pngcheck libjpeg-turbo-progs              # independent decoders in the writer tests
     giflib-tools                              # gif2rgb, a GIF decoder for the writer tests
     strace                                    # the order of syncs and deletions in the batch tests

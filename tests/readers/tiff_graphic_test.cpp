@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "platform/warning.h"
 #include "readers/eps_graphic.h"
 #include "readers/tiff_graphic.h"
+#include "tests/codecs/ccitt_test_bits.h"
 #include "tests/test_files.h"
 #include "tests/test_pictures.h"
 
@@ -238,7 +240,9 @@ TEST(TIFFGraphic, RefusesWhatItCannotRead)
     };
     const TCase cases[] = {
         {"no compression tag", noCompression, unsupported},
-        {"fax group 4", Gray4x2(4).Build(), unsupported},
+        // Fax codes hold one bit per pixel.
+        {"fax group 4 of 8-bit samples", Gray4x2(4).Build(), unsupported},
+        {"fax group 3 of 8-bit samples", Gray4x2(3).Build(), unsupported},
         {"old-style JPEG", Gray4x2(6).Build(), unsupported},
         {"no width", TTIFFBuilder().Short(257, {2}).Short(259, {1}).Build(), invalid},
         // The colour manager reads as many samples as the model has.
@@ -321,6 +325,145 @@ TEST(TIFFGraphic, RowsAFileDoesNotHoldAreWhiteWithAWarning)
     EXPECT_EQ(warnings.Texts().size(), 1u);
     EXPECT_EQ(PixelsAsRGB(graphic), (std::vector<uint8_t>{0,   0,   0,   50,  50,  50,  100, 100, 100, 150, 150, 150,
                                                           255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255}));
+}
+
+std::string FaxFixture(const std::string& name)
+{
+    return std::string(ZV_TEST_DATA) + "/fax/" + name;
+}
+
+// A binary PBM (1 = black) as red, green, blue bytes.
+std::vector<uint8_t> PortableBitmapAsRGB(const std::string& path)
+{
+    const std::vector<uint8_t> file = ReadWholeFile(path);
+    std::istringstream header(std::string(file.begin(), file.begin() + std::min<size_t>(file.size(), 32)));
+    std::string magic;
+    size_t width = 0, height = 0;
+    header >> magic >> width >> height;
+    const size_t start = size_t(header.tellg()) + 1;
+    const size_t rowBytes = (width + 7) / 8;
+    std::vector<uint8_t> rgb;
+    for (size_t y = 0; y < height; ++y)
+        for (size_t x = 0; x < width; ++x) {
+            const bool black = file.at(start + y * rowBytes + x / 8) & (0x80 >> (x % 8));
+            rgb.insert(rgb.end(), 3, black ? 0 : 255);
+        }
+    return rgb;
+}
+
+// Two-dimensional fax files of libtiff's tiffcp and fax2tiff and of
+// ImageMagick, against the pixels ImageMagick decodes (make_2d_fixtures.sh
+// in tests/data/fax made both, and checked them against libtiff's own
+// decoding and the source picture): both fill orders, min-is-white and
+// min-is-black, one strip and several, a width of 203, the first page of
+// two.
+TEST(TIFFGraphic, ReadsTwoDimensionalFaxThatOtherProgramsWrite)
+{
+    const char* const names[] = {
+        "g3_2d",          "g3_2d_fill",         "g3_2d_lsb2msb_strips_min_is_black",
+        "g4",             "g4_lsb2msb",         "g4_strips_min_is_black",
+        "g4_two_pages",   "fax2tiff_g3_2d",     "fax2tiff_g4_strips",
+        "im_g4",          "im_g4_min_is_black", "im_fax_min_is_black",
+    };
+    for (const char* name : names) {
+        const std::string path = FaxFixture(std::string(name) + ".tif");
+        SCOPED_TRACE(path);
+        TWarningLog warnings;
+        const std::unique_ptr<TPicture> picture = LoadPicture(path);
+        ASSERT_EQ(picture->Graphic()->ClassType(), TTIFFGraphic::StaticClass());
+        EXPECT_EQ(PixelsAsRGB(static_cast<const TBitmap&>(*picture->Graphic())),
+                  PortableBitmapAsRGB(FaxFixture(std::string(name) + ".pbm")));
+        EXPECT_TRUE(warnings.Texts().empty());
+    }
+}
+
+// Where the StripByteCounts value of a little-endian file of one strip lies
+// (a LONG, as libtiff writes it).
+size_t StripByteCountField(const std::vector<uint8_t>& file)
+{
+    const size_t directory = ReadLE32(file.data() + 4);
+    for (size_t entry = directory + 2; entry + 12 <= file.size(); entry += 12)
+        if (ReadLE16(file.data() + entry) == 279 && ReadLE16(file.data() + entry + 2) == 4)
+            return entry + 8;
+    ADD_FAILURE() << "no StripByteCounts";
+    return 0;
+}
+
+// A strip cut anywhere shows the rows it holds whole, exactly, and white
+// below them with a warning; no row of noise.
+TEST(TIFFGraphic, CutTwoDimensionalFaxStripsShowTheirWholeRowsThenWhite)
+{
+    for (const char* name : {"g4", "g3_2d", "fax2tiff_g3_2d"}) {
+        const std::vector<uint8_t> whole = ReadWholeFile(FaxFixture(std::string(name) + ".tif"));
+        const std::vector<uint8_t> expected = PortableBitmapAsRGB(FaxFixture(std::string(name) + ".pbm"));
+        const size_t rowBytes = 203 * 3;
+        const size_t field = StripByteCountField(whole);
+        const uint32_t stripBytes = ReadLE32(whole.data() + field);
+        for (const uint32_t kept : {stripBytes / 5, stripBytes / 2, stripBytes - 8}) {
+            SCOPED_TRACE(std::string(name) + ", strip cut to " + std::to_string(kept) + " bytes");
+            std::vector<uint8_t> cut(whole.begin(), whole.begin() + ptrdiff_t(field));
+            AppendLE32(cut, kept);
+            cut.insert(cut.end(), whole.begin() + ptrdiff_t(field + 4), whole.end());
+            TMemoryStream stream(cut);
+            TTIFFGraphic graphic;
+            TWarningLog warnings;
+            graphic.LoadFromStream(stream);
+            EXPECT_EQ(warnings.Texts().size(), 1u);
+            const std::vector<uint8_t> rgb = PixelsAsRGB(graphic);
+            ASSERT_EQ(rgb.size(), expected.size());
+            size_t rows = 0;
+            while (rows < 97 && std::equal(rgb.begin() + ptrdiff_t(rows * rowBytes),
+                                           rgb.begin() + ptrdiff_t((rows + 1) * rowBytes),
+                                           expected.begin() + ptrdiff_t(rows * rowBytes)))
+                ++rows;
+            EXPECT_GT(rows, 10u);
+            EXPECT_LT(rows, 97u);
+            EXPECT_TRUE(std::all_of(rgb.begin() + ptrdiff_t(rows * rowBytes), rgb.end(),
+                                    [](uint8_t v) { return v == 255; }));
+        }
+    }
+}
+
+// Three rows of 10 pixels, the second one damaged: the first comes out, the
+// rest white with a warning; uncompressed mode is refused in words.
+TEST(TIFFGraphic, DamagedTwoDimensionalFaxWarnsWithWhiteRows)
+{
+    using namespace ccitt_test;
+    const std::string first = "001" + Code(White, 2) + Code(Black, 4) + "1";  // 0011110000
+    const std::string pastTheEnd = "1" "1" "0000011";  // vertical right 3 from b1 = 10
+    const std::string third = "111";
+    struct TCase {
+        const char* Name;
+        uint16_t Compression;
+        std::string Bits;
+        std::string Message;
+    };
+    const TCase cases[] = {
+        {"group 4, a change past the row", 4, first + pastTheEnd + third, ""},
+        {"group 4, strip ending in row 2", 4, first + "1", ""},
+        {"group 3, a change past the row", 3,
+         EndOfLine + "0" + first + EndOfLine + "0" + pastTheEnd + EndOfLine + "0" + third, ""},
+        {"group 4, uncompressed mode", 4, first + "0000001111", "Fax data in uncompressed mode is not supported."},
+    };
+    std::vector<uint8_t> expected(10 * 3 * 3, 255);
+    std::fill(expected.begin() + 2 * 3, expected.begin() + 6 * 3, 0);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const Bytes strip = PackBits(c.Bits);
+        TTIFFBuilder builder;
+        builder.Short(256, {10}).Short(257, {3}).Short(258, {1}).Short(262, {0}).Short(259, {c.Compression});
+        builder.Long(292, {1}).Long(279, {uint32_t(strip.size())}).Data(strip);
+        if (!c.Message.empty()) {
+            EXPECT_EQ(LoadFailure(builder.Build()), c.Message);
+            continue;
+        }
+        TMemoryStream stream(builder.Build());
+        TTIFFGraphic graphic;
+        TWarningLog warnings;
+        graphic.LoadFromStream(stream);
+        EXPECT_EQ(warnings.Texts().size(), 1u);
+        EXPECT_EQ(PixelsAsRGB(graphic), expected);
+    }
 }
 
 TEST(TIFFGraphic, EPSFilesShowTheirTIFFPreview)
