@@ -56,6 +56,8 @@ public:
 
     bool Full() const { return FNext == FEnd; }
     size_t UnitSize() const { return FUnitSize; }
+    // Just past the last unit stored.
+    uint8_t* Position() const { return FNext; }
 
     // Copies up to units units; what does not fit is dropped.
     void Copy(const uint8_t* from, size_t units)

@@ -63,6 +63,7 @@ void TTargaRLEDecoder::DecodeBlock(const uint8_t*& source, uint8_t*& dest, int32
         return TPacket{header & 0x80 ? pkRun : pkLiteral, size_t(header & 0x7F) + 1};
     });
     source = input.Position();
+    dest = output.Position();
 }
 
 void TTargaRLEDecoder::EncodeBlock(const uint8_t* source, uint8_t* dest, uint32_t count, uint32_t& bytesStored)

@@ -14,7 +14,8 @@ public:
     // end of the packed buffer. A packet longer than the pixels still wanted
     // is consumed whole and stored in part; one crossing the end of the packed
     // bytes stores its whole pixels there. Source moves on past the last
-    // packet consumed, so the Targa reader can decode row by row.
+    // packet consumed, and Dest past the last pixel stored, so that a reader
+    // knows how much a damaged file held.
     void DecodeBlock(const uint8_t*& source, uint8_t*& dest, int32_t packedSize, int32_t unpackedSize) override;
 
     // Packs count pixels; dest needs room for count × (pixel bytes + 1) bytes.

@@ -1,12 +1,14 @@
 #include "readers/targa_graphic.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "codecs/targa_rle_decoder.h"
+#include "platform/alpha_blend.h"
 #include "platform/streams.h"
 #include "readers/alpha_over_white.h"
-#include "readers/decoded_extent.h"
 #include "readers/targa_colour_map.h"
 #include "readers/targa_header.h"
 #include "readers/tiff_damage.h"
@@ -20,6 +22,8 @@ constexpr const char* SDamagedTarga =
     "The TGA file is damaged or cut short: the parts of the image it does not hold are left white.";
 // The longest run-length packet, in pixels.
 constexpr uint64_t MaxPacketPixels = 128;
+constexpr uint16_t AlphaBit16 = 0x8000;
+constexpr uint16_t White15 = 0x7FFF;
 
 std::array<uint8_t, TTargaHeader::Size> ReadHeaderBytes(TStream& stream)
 {
@@ -40,14 +44,41 @@ TPixelLayout LayoutOf(const TTargaHeader& header)
     case 8:
         return {header.IsGray() ? clrGray : clrIndexed, 8, 1};
     case 15:
-    case 16:
         return {clrRGB, 5, 3};
+    case 16:
+        return header.GrayWithAlpha() ? TPixelLayout{clrGray, 8, 1} : TPixelLayout{clrRGB, 5, 3};
     case 24:
         return {clrRGB, 8, 3};
     case 32:
         return {clrRGBA, 8, 4};
     default:
         return {clrUnknown, 8, 0};
+    }
+}
+
+void ReversePixels(uint8_t* pixels, int count, size_t pixelBytes)
+{
+    for (int left = 0, right = count - 1; left < right; ++left, --right)
+        std::swap_ranges(pixels + left * pixelBytes, pixels + (left + 1) * pixelBytes, pixels + right * pixelBytes);
+}
+
+// Gray and alpha byte pairs to gray over white.
+void LayGrayAlphaOverWhite(const uint8_t* pairs, int count, uint8_t* gray)
+{
+    for (int i = 0; i < count; ++i)
+        gray[i] = Blend(pairs[2 * i], 255, pairs[2 * i + 1]);
+}
+
+// 16-bit pixels whose alpha bit is clear are white.
+void WhitenClearPixels16(uint8_t* pixels, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        uint8_t* pixel = pixels + 2 * i;
+        const uint16_t value = static_cast<uint16_t>(pixel[0] | pixel[1] << 8);
+        if ((value & AlphaBit16) == 0) {
+            pixel[0] = White15 & 0xFF;
+            pixel[1] = White15 >> 8;
+        }
     }
 }
 
@@ -118,44 +149,56 @@ int TTargaGraphic::TargetRow(int storedRow, const TTargaHeader& header) const
     return header.TopDown() ? storedRow : header.Height - 1 - storedRow;
 }
 
-// Transparent pixels of 32-bit images come out white.
-void TTargaGraphic::FinishRow(int storedRow, const TTargaHeader& header, int pixels)
+// A stored row in the bitmap: mirrored when stored right to left, and with
+// what its alpha leaves uncovered white.
+void TTargaGraphic::PlaceRow(int storedRow, const TTargaHeader& header, uint8_t* stored)
 {
+    const size_t pixelBytes = header.PixelBytes();
+    if (header.RightToLeft())
+        ReversePixels(stored, header.Width, pixelBytes);
+    uint8_t* target = ScanLine(TargetRow(storedRow, header));
+    if (header.GrayWithAlpha())
+        LayGrayAlphaOverWhite(stored, header.Width, target);
+    else
+        std::memcpy(target, stored, header.Width * pixelBytes);
     if (header.PixelDepth == 32)
-        LayBGRAOverWhite(ScanLine(TargetRow(storedRow, header)), pixels);
+        LayBGRAOverWhite(target, header.Width);
+    if (header.HasAlphaBit())
+        WhitenClearPixels16(target, header.Width);
     NotifyRowDone(storedRow, header.Height);
 }
 
 void TTargaGraphic::ReadRawRows(TStream& stream, const TTargaHeader& header)
 {
-    const size_t rowBytes = header.Width * header.PixelBytes();
+    std::vector<uint8_t> row(header.Width * header.PixelBytes());
     for (int r = 0; r < header.Height; ++r) {
-        stream.ReadBuffer(ScanLine(TargetRow(r, header)), rowBytes);
-        FinishRow(r, header, header.Width);
+        stream.ReadBuffer(row.data(), row.size());
+        PlaceRow(r, header, row.data());
     }
 }
 
-// Each row is decoded from a window of the packed data that holds any row's
-// packets, the last one crossing the row's end included; the stream then
-// goes back to just after the packets the row consumed.
+// A packet may run on into the next row, as writers store them and other
+// readers take them, so the packed data is decoded as one; a file cut short
+// leaves the pixels it does not reach.
 void TTargaGraphic::ReadRunLengthRows(TStream& stream, const TTargaHeader& header, TDamagedAreas& damage)
 {
     const size_t pixelBytes = header.PixelBytes();
     const size_t rowBytes = header.Width * pixelBytes;
-    std::vector<uint8_t> packed(header.Width * (1 + pixelBytes) + MaxPacketPixels * pixelBytes + 1);
-    std::vector<uint8_t> scratch;
-    TTargaRLEDecoder decoder(header.PixelDepth);
+    std::vector<uint8_t> packed(static_cast<size_t>(stream.Remaining()));
+    packed.resize(stream.Read(packed.data(), packed.size()));
+    std::vector<uint8_t> stored(rowBytes * header.Height);
+    const uint8_t* source = packed.data();
+    uint8_t* dest = stored.data();
+    TTargaRLEDecoder(header.PixelDepth)
+        .DecodeBlock(source, dest, static_cast<int32_t>(packed.size()), header.Width * header.Height);
+    const size_t decodedPixels = static_cast<size_t>(dest - stored.data()) / pixelBytes;
     for (int r = 0; r < header.Height; ++r) {
-        const size_t bytesRead = stream.Read(packed.data(), packed.size());
-        const uint8_t* source = packed.data();
+        const size_t rowStart = size_t(r) * header.Width;
+        const int pixels = static_cast<int>(std::clamp(decodedPixels, rowStart, rowStart + header.Width) - rowStart);
+        PlaceRow(r, header, stored.data() + r * rowBytes);
         const int row = TargetRow(r, header);
-        const size_t written =
-            DecodeAndMeasure(decoder, source, static_cast<int32_t>(bytesRead), ScanLine(row), rowBytes, header.Width,
-                             scratch);
-        stream.Seek(static_cast<int64_t>(source - packed.data()) - static_cast<int64_t>(bytesRead), soCurrent);
-        const int pixels = static_cast<int>(written / pixelBytes);
-        damage.Add({pixels, row, header.Width, row + 1});
-        FinishRow(r, header, pixels);
+        damage.Add(header.RightToLeft() ? TRect{0, row, header.Width - pixels, row + 1}
+                                        : TRect{pixels, row, header.Width, row + 1});
     }
 }
 

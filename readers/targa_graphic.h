@@ -1,8 +1,9 @@
 #pragma once
 // Truevision Targa files: colour-mapped and gray images of 8 bits per pixel,
-// true-colour images of 15, 16, 24 or 32 bits, raw or run-length encoded,
-// stored bottom-up or top-down. Their pixel layouts are those of the
-// bitmap's own formats, so rows are copied as stored.
+// gray with alpha of 16, true-colour images of 15, 16, 24 or 32 bits, raw or
+// run-length encoded, stored bottom-up or top-down, left to right or right to
+// left. Their colour layouts are those of the bitmap's own formats, so rows
+// are copied as stored, but for alpha, which is laid over white.
 #include "imaging/reader_base.h"
 
 class TDamagedAreas;
@@ -21,8 +22,9 @@ private:
     void PrepareBitmap(TStream& stream, const TTargaHeader& header);
     void CheckDataFits(TStream& stream, const TTargaHeader& header);
     void ReadRawRows(TStream& stream, const TTargaHeader& header);
-    // Rows whose packed data runs out leave the rest of their pixels to Damage.
+    // Packets run on across rows; rows the packed data does not reach leave
+    // the rest of their pixels to Damage.
     void ReadRunLengthRows(TStream& stream, const TTargaHeader& header, TDamagedAreas& damage);
-    void FinishRow(int storedRow, const TTargaHeader& header, int pixels);
+    void PlaceRow(int storedRow, const TTargaHeader& header, uint8_t* stored);
     int TargetRow(int storedRow, const TTargaHeader& header) const;
 };

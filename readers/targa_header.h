@@ -23,6 +23,12 @@ struct TTargaHeader {
     bool IsRunLength() const { return ImageType >= 9 && ImageType <= 11; }
     bool IsRaw() const { return ImageType >= 1 && ImageType <= 3; }
     bool TopDown() const { return (Descriptor & 0x20) != 0; }
+    bool RightToLeft() const { return (Descriptor & 0x10) != 0; }
+    // Gray pixels of 16 bits are gray and alpha bytes.
+    bool GrayWithAlpha() const { return IsGray() && PixelDepth == 16; }
+    // The top bit of a 16-bit colour pixel is alpha when the descriptor
+    // gives the pixel one attribute bit.
+    bool HasAlphaBit() const { return PixelDepth == 16 && !IsGray() && (Descriptor & 0x0F) == 1; }
     bool HasColorMap() const { return ColorMapType == 1; }
     // Bytes of one stored pixel: 0 for depths the format does not have.
     size_t PixelBytes() const;

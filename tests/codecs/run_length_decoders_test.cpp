@@ -22,6 +22,9 @@ struct TCase {
     ptrdiff_t SourceMoved = 0;  // only Targa and CUT move it on
 };
 
+// Targa's decoder also moves the output on past what it stored.
+enum TDestination { dtStays, dtMovesOn };
+
 std::string Times(int count, const std::string& hex)
 {
     std::string text;
@@ -32,7 +35,7 @@ std::string Times(int count, const std::string& hex)
 
 // unitBytes: output bytes per unit of UnpackedSize (Targa counts pixels).
 void ExpectCases(const std::function<std::unique_ptr<TDecoder>()>& makeDecoder, const std::vector<TCase>& cases,
-                 size_t unitBytes = 1)
+                 size_t unitBytes = 1, TDestination destination = dtStays)
 {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
@@ -41,7 +44,7 @@ void ExpectCases(const std::function<std::unique_ptr<TDecoder>()>& makeDecoder, 
         const TDecodeResult result = DecodeOnce(*decoder, HexBytes(c.Packed), outputBytes, c.UnpackedSize);
         EXPECT_EQ(Hex(result.Output), Written(c.Expected, outputBytes));
         EXPECT_EQ(result.SourceMoved, c.SourceMoved);
-        EXPECT_EQ(result.DestMoved, 0);
+        EXPECT_EQ(result.DestMoved, destination == dtMovesOn ? ptrdiff_t(HexBytes(c.Expected).size()) : 0);
     }
 }
 
@@ -75,7 +78,7 @@ TEST(PCXRLEDecoder, DecodesPackets)
     });
 }
 
-TEST(TargaRLEDecoder, DecodesWholePixelsAndMovesSourceOn)
+TEST(TargaRLEDecoder, DecodesWholePixelsAndMovesSourceAndDestOn)
 {
     ExpectCases(Making<TTargaRLEDecoder>(24u), {
         {"a run of 2", "81 01 02 03", 2, "01 02 03 01 02 03", 4},
@@ -88,7 +91,7 @@ TEST(TargaRLEDecoder, DecodesWholePixelsAndMovesSourceOn)
          "01 02 03 04 05 06", 8},
         {"a run of an incomplete pixel stores nothing", "81 01 02", 5, "", 3},
         {"nothing wanted, nothing consumed", "81 01 02 03", 0, "", 0},
-    }, 3);
+    }, 3, dtMovesOn);
 }
 
 TEST(TargaRLEDecoder, KnowsThePixelSizeOfEachDepth)
@@ -103,9 +106,9 @@ TEST(TargaRLEDecoder, KnowsThePixelSizeOfEachDepth)
         ExpectCases(Making<TTargaRLEDecoder>(depth.Depth),
                     {{"depth " + std::to_string(depth.Depth), packed, 4, Times(4, depth.Pixel),
                       ptrdiff_t(2 + 2 * pixelBytes)}},
-                    pixelBytes);
+                    pixelBytes, dtMovesOn);
     }
-    ExpectCases(Making<TTargaRLEDecoder>(12u), {{"depth 12 decodes nothing", "81 01 02 03", 2, "", 0}}, 2);
+    ExpectCases(Making<TTargaRLEDecoder>(12u), {{"depth 12 decodes nothing", "81 01 02 03", 2, "", 0}}, 2, dtMovesOn);
 }
 
 TEST(SGIRLEDecoder, DecodesByteRows)

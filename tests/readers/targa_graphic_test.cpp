@@ -70,7 +70,9 @@ bool ProbedAsTarga(const TBytes& bytes)
 // The fixtures are written by tests/data/tga/make_fixtures.sh with
 // ImageMagick, GraphicsMagick, netpbm and Pillow in every layout they write;
 // each .rgb file beside them holds what ImageMagick shows, upright and over
-// white (Pillow shows the same, up to rounding of the alpha blend):
+// white (Pillow shows the same, up to rounding of the alpha blend), but for
+// Pillow's gray-and-alpha files, which ImageMagick reads as 5-bit levels:
+// there Pillow's reading, laid over white, is the reference.
 //   /usr/bin/convert NAME.tga -auto-orient -background white -flatten -depth 8 rgb:NAME.rgb
 TEST(TargaGraphic, ReadsWhatOtherProgramsWrite)
 {
@@ -95,7 +97,7 @@ TEST(TargaGraphic, ReadsWhatOtherProgramsWrite)
         EXPECT_LE(LargestDifference(pixels, expected), rounded ? 1 : 0);
         ++checked;
     }
-    EXPECT_EQ(checked, 37);
+    EXPECT_EQ(checked, 39);
 }
 
 TEST(TargaGraphic, StoresRowsInTheBitmapsOwnFormats)
@@ -146,14 +148,54 @@ TEST(TargaGraphic, TransparentPixelsComeOutWhiteAtEverySize)
     }
 }
 
-// A packet that crosses a row's end belongs to that row alone: the next row
-// starts with the next packet, where other decoders would go on with it.
-TEST(TargaGraphic, APacketCrossingTheRowEndIsSpentOnThatRow)
+// Layouts no tool at hand writes, built from the published layout; the
+// expected pixels are what ImageMagick shows of the same bytes:
+//   /usr/bin/convert NAME.tga -auto-orient -background white -flatten -depth 8 rgb:-
+TEST(TargaGraphic, ReadsLayoutsBuiltFromTheFormatsDescription)
 {
-    const TBytes packets = {0x83, 10, 0x81, 20};  // four times 10, then twice 20
-    const auto graphic =
-        LoadWith<TTargaGraphic>(Header({.ImageType = 11, .Width = 2, .Height = 2, .Depth = 8, .Descriptor = 0x20}) + packets);
-    EXPECT_EQ(PixelsAsRGB(*graphic), (TBytes{10, 10, 10, 10, 10, 10, 20, 20, 20, 20, 20, 20}));
+    const struct {
+        const char* What;
+        TBytes File;
+        TBytes Expected;
+    } cases[] = {
+        {"a packet runs on across row ends",
+         Header({.ImageType = 11, .Width = 2, .Height = 3, .Depth = 8, .Descriptor = 0x20}) +
+             TBytes{0x82, 10, 0x01, 20, 30, 0x00, 40},
+         {10, 10, 10, 10, 10, 10, 10, 10, 10, 20, 20, 20, 30, 30, 30, 40, 40, 40}},
+        {"rows stored right to left, raw",
+         Header({.Width = 3, .Depth = 24, .Descriptor = 0x10}) + TBytes{255, 0, 0, 0, 255, 0, 0, 0, 255},
+         {255, 0, 0, 0, 255, 0, 0, 0, 255}},
+        {"rows stored right to left, a packet across the row end",
+         Header({.ImageType = 10, .Width = 3, .Height = 2, .Depth = 24, .Descriptor = 0x30}) +
+             TBytes{0x81, 255, 0, 0, 0x03, 0, 255, 0, 0, 0, 255, 9, 9, 9, 7, 7, 7},
+         {0, 255, 0, 0, 0, 255, 0, 0, 255, 7, 7, 7, 9, 9, 9, 255, 0, 0}},
+        {"a 16-bit pixel whose alpha bit is clear is white",
+         Header({.ImageType = 10, .Width = 3, .Depth = 16, .Descriptor = 0x21}) +
+             TBytes{0x81, 0x00, 0xFC, 0x00, 0xE0, 0x03},
+         {255, 0, 0, 255, 0, 0, 255, 255, 255}},
+        {"without an attribute bit the top bit is no alpha",
+         Header({.Width = 2, .Depth = 16, .Descriptor = 0x20}) + TBytes{0x00, 0xFC, 0xE0, 0x03},
+         {255, 0, 0, 0, 255, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TShownWarnings warnings;
+        const auto graphic = LoadWith<TTargaGraphic>(c.File);
+        EXPECT_EQ(PixelsAsRGB(*graphic), c.Expected);
+        EXPECT_TRUE(warnings.Texts.empty());
+    }
+}
+
+// A file cut short leaves white what it does not reach: on the left of a
+// row stored right to left.
+TEST(TargaGraphic, CutShortRowsStoredRightToLeftAreWhiteOnTheLeft)
+{
+    TShownWarnings warnings;
+    const auto graphic = LoadWith<TTargaGraphic>(
+        Header({.ImageType = 11, .Width = 3, .Height = 2, .Depth = 8, .Descriptor = 0x30}) + TBytes{0x83, 50});
+    EXPECT_EQ(PixelsAsRGB(*graphic), (TBytes{50, 50, 50, 50, 50, 50, 50, 50, 50,  //
+                                            255, 255, 255, 255, 255, 255, 50, 50, 50}));
+    EXPECT_EQ(warnings.Texts, std::vector<std::string>{Damaged});
 }
 
 TEST(TargaGraphic, ColourMapsStartAtEntryZeroWhateverTheirFirstIndex)

@@ -36,8 +36,16 @@ for compression in (None, "tga_rle"):
         colour.convert("L").save(f"pil_gray_{c}_{o}.tga", compression=compression, orientation=orientation)
         colour.save(f"pil_rgb24_{c}_{o}.tga", compression=compression, orientation=orientation)
         alpha.save(f"pil_rgba32_{c}_{o}.tga", compression=compression, orientation=orientation)
+    alpha.convert("LA").save(f"pil_graya_{c}.tga", compression=compression)
+    # ImageMagick reads 16-bit gray files as 5-bit levels without alpha, so
+    # these pixels are Pillow's reading, laid over white.
+    read = Image.open(f"pil_graya_{c}.tga").convert("LA")
+    with open(f"pil_graya_{c}.rgb", "wb") as rgb:
+        for gray, coverage in read.getdata():
+            rgb.write(bytes([(gray * coverage + 255 * (255 - coverage) + 127) // 255] * 3))
 PY
 rm colour.ppm alpha.pam
 for f in *.tga; do
+    case $f in pil_graya_*) continue ;; esac
     im "$f" -auto-orient -background white -flatten -depth 8 "rgb:${f%.tga}.rgb"
 done
