@@ -1,6 +1,7 @@
 #include "codecs/ccitt_decoder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -103,14 +104,17 @@ int32_t TCCITTDecoder::ReadCode(const TStateArray& tree)
     }
 }
 
+// Runs longer than a row are cut at its end anyway: the cap only keeps an
+// endless series of make-up codes from overflowing the sum.
 int32_t TCCITTDecoder::DecodeRun(const TStateArray& tree)
 {
+    constexpr int32_t LargestMakeUp = 2560;
     int32_t sum = 0;
     for (;;) {
         const int32_t code = ReadCode(tree);
         if (code == CCITTUnknownCode || code == CCITTEndOfData)
             return sum;
-        sum += code;
+        sum = std::min(sum + code, INT32_MAX - LargestMakeUp);
         if (code < 64)
             return sum;
         // a make-up code: the terminating code follows

@@ -130,6 +130,16 @@ TEST(CCITTDecoders, NeverWritePastTheOutput)
     EXPECT_EQ(guarded, (std::vector<uint8_t>{0x55, 0x55, 0xFF, 0xFF, 0x55, 0x55}));
 }
 
+TEST(CCITTDecoders, EndlessMakeUpCodesFillTheRowWithoutOverflowing)
+{
+    // 900000 make-up codes of 2560 add up to more than a 32-bit run holds.
+    std::string bits = Code(White, 0);
+    for (int i = 0; i < 900000; ++i)
+        bits += Code(Black, 2560);
+    bits += Code(Black, 0);
+    EXPECT_EQ(DecodeMH(PackBits(bits), 16, 2), (Bytes{0xFF, 0xFF}));
+}
+
 TEST(CCITTFax3Decoder, EndOfLineCodesWithOrWithoutFillBits)
 {
     const std::string& eol = EndOfLine;
