@@ -50,7 +50,8 @@ void DecodeRowByRow(const TCase& c, const std::vector<uint8_t>& packed, size_t u
         const uint8_t* const before = source;
         uint8_t* dest = output.data();
         decoder->DecodeBlock(source, dest, int32_t(end - source), int32_t(units));
-        Require(source >= before && source <= end && dest == output.data());
+        // Decoders that move Dest on (Targa's) keep it inside the output.
+        Require(source >= before && source <= end && dest >= output.data() && dest <= output.data() + output.size());
         if (source == before || source == end)
             return;
     }
@@ -73,7 +74,7 @@ void PackAndUnpack(uint32_t depth, const std::vector<uint8_t>& data)
     const uint8_t* source = packed.data();
     uint8_t* dest = unpacked.data();
     targa.DecodeBlock(source, dest, int32_t(packed.size()), int32_t(count));
-    Require(unpacked == pixels && source == packed.data() + packed.size());
+    Require(unpacked == pixels && source == packed.data() + packed.size() && dest == unpacked.data() + unpacked.size());
 }
 
 }  // namespace
