@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <string>
 #include <cstring>
 #include <vector>
 
@@ -22,6 +24,8 @@ constexpr const char* SDamagedTarga =
     "The TGA file is damaged or cut short: the parts of the image it does not hold are left white.";
 // The longest run-length packet, in pixels.
 constexpr uint64_t MaxPacketPixels = 128;
+constexpr const char* STooManyPackedPixels =
+    "Cannot load image. Run-length TGA images of %s x %s pixels (more than 2147483647) are not supported.";
 constexpr uint16_t AlphaBit16 = 0x8000;
 constexpr uint16_t White15 = 0x7FFF;
 
@@ -138,6 +142,9 @@ void TTargaGraphic::PrepareBitmap(TStream& stream, const TTargaHeader& header)
 void TTargaGraphic::CheckDataFits(TStream& stream, const TTargaHeader& header)
 {
     const uint64_t pixels = uint64_t{header.Width} * header.Height;
+    // The packed data is decoded as one, and the decoder counts in 32 bits.
+    if (header.IsRunLength() && pixels > uint64_t{INT32_MAX})
+        RaiseLoadError(STooManyPackedPixels, {std::to_string(header.Width), std::to_string(header.Height)});
     const uint64_t minimum = header.IsRunLength()
                                  ? (pixels + MaxPacketPixels - 1) / MaxPacketPixels * (1 + header.PixelBytes())
                                  : pixels * header.PixelBytes();

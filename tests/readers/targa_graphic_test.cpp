@@ -265,8 +265,11 @@ TEST(TargaGraphic, BadFilesEndInClearMessages)
         {Header({.Depth = 12}) + TBytes(8, 0), "Sample count per pixel does not correspond to the given color scheme."},
         {Header({.Width = 2, .Height = 2}) + TBytes(11, 0),
          "Cannot load image. Its size of 2 x 2 pixels does not fit the TGA file."},
+        {Header({.ImageType = 10, .Width = 40000, .Height = 40000}) + TBytes{0xFF, 1, 2, 3},
+         "Cannot load image. Its size of 40000 x 40000 pixels does not fit the TGA file."},
         {Header({.ImageType = 10, .Width = 60000, .Height = 60000}) + TBytes{0xFF, 1, 2, 3},
-         "Cannot load image. Its size of 60000 x 60000 pixels does not fit the TGA file."},
+         "Cannot load image. Run-length TGA images of 60000 x 60000 pixels (more than 2147483647) are not "
+         "supported."},
         {Header({.MapType = 1, .ImageType = 1, .MapLength = 4, .Depth = 8}) + TBytes(5, 0), "Stream read error"},
         {Header({.ImageType = 0, .Width = 30000, .Height = 30000}) + TBytes(4, 0),
          "Cannot load image. Its size of 30000 x 30000 pixels does not fit the TGA file."},
