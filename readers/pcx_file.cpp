@@ -34,14 +34,15 @@ void TPCXFile::ChooseKind()
     if (FHeader.BitsPerPixel == 8 && FHeader.Planes == 3) {
         FKind = pkTrueColour;
         FBitmap.SetPixelFormat(pf24bit);
-    } else if (FHeader.BitsPerPixel == 1 && FHeader.Planes == 4) {
-        FKind = pkFourBitPlanes;
+    } else if (FHeader.HasEGAPlanes()) {
+        FKind = pkEGAPlanes;
         FBitmap.SetPixelFormat(pf4bit);
+        FBitmap.SetPalette(EGAPlanesPalette(FHeader));
     } else if (FHeader.BitsPerPixel == 8 && FHeader.Planes == 1) {
         FKind = pkIndexed;
         FBitmap.SetPixelFormat(pf8bit);
     } else {
-        FKind = pkFourBitPlanes;
+        FKind = pkUnsupported;
     }
 }
 
@@ -60,11 +61,16 @@ void TPCXFile::CheckRows(size_t fileSize) const
 void TPCXFile::StoreRow(int y, int pixels)
 {
     uint8_t* target = FBitmap.ScanLine(y);
-    const uint8_t* red = FRowBuffer.data();
+    const uint8_t* row = FRowBuffer.data();
     if (FKind == pkIndexed) {
-        std::memcpy(target, red, size_t(pixels));
+        std::memcpy(target, row, size_t(pixels));
         return;
     }
+    if (FKind == pkEGAPlanes) {
+        JoinBitPlanes(row, FHeader.BytesPerLine, FHeader.Planes, pixels, target);
+        return;
+    }
+    const uint8_t* red = row;
     const uint8_t* green = red + FHeader.BytesPerLine;
     const uint8_t* blue = green + FHeader.BytesPerLine;
     for (int x = 0; x < pixels; ++x) {
@@ -108,9 +114,9 @@ void TPCXFile::LoadFromStream(TStream& stream)
     if (FHeader.Version != 5)
         throw EGraphicFormat(SPCXVersionNeeded);
     ChooseKind();
-    // Four 1-bit planes and the other layouts are not decoded: a blank
-    // picture would pass for the image.
-    if (FKind == pkFourBitPlanes)
+    // The other layouts are not decoded: a blank picture would pass for the
+    // image.
+    if (FKind == pkUnsupported)
         throw EGraphicFormat(SPCXError);
     CheckRows(size_t(stream.Size()));
     FBitmap.SetSize(FHeader.Width(), FHeader.Height());

@@ -1,7 +1,8 @@
 #pragma once
 // The PCX reading behind the ".pcx" picture class: version 5 files with one
-// plane of 8 bits (with the 256-colour palette block at the end) or three
-// planes of 8 bits, decoded row by row into a bitmap of its own.
+// plane of 8 bits (with the 256-colour palette block at the end), three
+// planes of 8 bits or two to four planes of 1 bit (EGA colours), decoded row
+// by row into a bitmap of its own.
 #include <cstdint>
 #include <vector>
 
@@ -27,7 +28,8 @@ public:
 
 private:
     enum TKind : uint8_t {
-        pkFourBitPlanes,  // also every other layout this class does not decode
+        pkUnsupported,    // every layout this class does not decode
+        pkEGAPlanes,      // two to four planes of 1 bit
         pkIndexed,        // one plane of 8 bits
         pkTrueColour,     // red, green and blue planes of 8 bits
     };
@@ -40,6 +42,6 @@ private:
 
     TPCXHeader FHeader;
     TBitmap FBitmap;
-    TKind FKind = pkFourBitPlanes;
+    TKind FKind = pkUnsupported;
     std::vector<uint8_t> FRowBuffer = std::vector<uint8_t>(RowBufferSize);
 };

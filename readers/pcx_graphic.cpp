@@ -37,11 +37,12 @@ bool IsPCXIdentifier(uint8_t identifier)
 }
 
 // The layouts whose rows the reader can turn into pixels.
-bool IsSupportedLayout(uint8_t planes, uint8_t bits)
+bool IsSupportedLayout(const TPCXHeader& header)
 {
+    const uint8_t planes = header.Planes, bits = header.BitsPerPixel;
     if (planes == 1)
         return bits == 1 || bits == 2 || bits == 4 || bits == 8;
-    return (planes == 4 && bits == 1) || (planes == 3 && bits == 8) || (planes == 4 && bits == 8);
+    return header.HasEGAPlanes() || (planes == 3 && bits == 8) || (planes == 4 && bits == 8);
 }
 
 bool HasAlphaPlane(const TPCXHeader& header)
@@ -95,10 +96,11 @@ void TPCXGraphic::SetUpColorManager()
 
 void TPCXGraphic::SetUpPixelFormat()
 {
-    TPixelFormat format = ColorMgr().PixelFormatFor(1);
-    if (format == pfCustom && Props.SampleCount == 4 && Props.PixelBits == 4)
-        format = pf4bit;
-    if (format == pfCustom || !IsSupportedLayout(FHeader.Planes, FHeader.BitsPerPixel))
+    if (!IsSupportedLayout(FHeader))
+        RaiseLoadError(SInvalidColorFormat, {ShortName});
+    // The colour manager knows no planes of single bits; the reader joins them.
+    const TPixelFormat format = FHeader.HasEGAPlanes() ? pf4bit : ColorMgr().PixelFormatFor(1);
+    if (format == pfCustom)
         RaiseLoadError(SInvalidColorFormat, {ShortName});
     SetPixelFormat(format);
 }
@@ -120,7 +122,9 @@ void TPCXGraphic::SetUpPalette(TStream& stream, bool paletteBlock)
     const TPixelFormat format = PixelFormat();
     if (format == pf24bit)
         return;
-    if (FHeader.Version == 3 && format != pf1bit) {
+    if (FHeader.HasEGAPlanes()) {
+        SetPalette(EGAPlanesPalette(FHeader));
+    } else if (FHeader.Version == 3 && format != pf1bit) {
         SetPalette(StandardPalette16());
     } else if (format == pf1bit) {
         SetPalette(ColorMgr().MakeGrayPalette(false));
@@ -174,8 +178,8 @@ void TPCXGraphic::ConvertRow(const uint8_t* stored, int y)
     const size_t line = FHeader.BytesPerLine;
     const uint32_t width = uint32_t(Props.PixelWidth);
     uint8_t* target = ScanLine(y);
-    if (FHeader.Planes == 4 && FHeader.BitsPerPixel == 1) {
-        JoinBitPlanes(stored, line, Props.PixelWidth, target);
+    if (FHeader.HasEGAPlanes()) {
+        JoinBitPlanes(stored, line, FHeader.Planes, Props.PixelWidth, target);
     } else if (FHeader.Planes == 1) {
         ColorMgr().ConvertScanline({stored}, target, width, 0xFF);
     } else if (HasAlphaPlane(FHeader)) {

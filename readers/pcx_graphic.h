@@ -1,6 +1,6 @@
 #pragma once
 // ZSoft Paintbrush (PCX) images and Word 5.x screen captures: 1, 2, 4 or 8
-// bits in one plane, four planes of 1 bit, and three or four planes of 8 bits
+// bits in one plane, two to four planes of 1 bit, and three or four planes of 8 bits
 // (red, green, blue and alpha), run-length encoded or stored.
 #include <cstdint>
 #include <vector>

@@ -25,3 +25,12 @@ TPCXHeader ParsePCXHeader(const std::array<uint8_t, PCXHeaderSize>& bytes)
     header.PaletteInfo = word(68);
     return header;
 }
+
+TPalette EGAPlanesPalette(const TPCXHeader& header)
+{
+    const auto& map = header.ColorMap;
+    TPalette palette(map.size() / 3);
+    for (size_t i = 0; i < palette.size(); ++i)
+        palette[i] = {map[3 * i], map[3 * i + 1], map[3 * i + 2], 0};
+    return palette;
+}

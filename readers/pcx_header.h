@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/pixel_formats.h"
+
 inline constexpr size_t PCXHeaderSize = 128;
 inline constexpr uint8_t PCXIdentifier = 10;
 // Word 5.x screen captures are PCX files with this identifier.
@@ -44,6 +46,13 @@ struct TPCXHeader {
     // would be read from their neighbours.
     bool LinesHoldWidth() const { return uint64_t{BytesPerLine} * 8 >= uint64_t(Width()) * BitsPerPixel; }
     bool HasPixels() const { return Width() > 0 && Height() > 0; }
+    // Two to four planes of one bit: the EGA's 4, 8 and 16 colours, plane n
+    // giving bit n of a pixel's index into the header's colour map.
+    bool HasEGAPlanes() const { return BitsPerPixel == 1 && Planes >= 2 && Planes <= 4; }
 };
 
 TPCXHeader ParsePCXHeader(const std::array<uint8_t, PCXHeaderSize>& bytes);
+
+// The colours of EGA plane images: the header's colour map, whatever the
+// version and the palette information say.
+TPalette EGAPlanesPalette(const TPCXHeader& header);

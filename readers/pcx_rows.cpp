@@ -4,13 +4,13 @@
 
 #include "platform/alpha_blend.h"
 
-void JoinBitPlanes(const uint8_t* row, size_t bytesPerLine, int width, uint8_t* target)
+void JoinBitPlanes(const uint8_t* row, size_t bytesPerLine, int planes, int width, uint8_t* target)
 {
     for (int x = 0; x < width; ++x) {
         const size_t byte = size_t(x) / 8;
         const int shift = 7 - x % 8;
         uint8_t value = 0;
-        for (int plane = 0; plane < 4; ++plane)
+        for (int plane = 0; plane < planes; ++plane)
             value |= uint8_t(((row[plane * bytesPerLine + byte] >> shift) & 1) << plane);
         uint8_t& pair = target[x / 2];
         pair = x % 2 == 0 ? uint8_t((pair & 0x0F) | (value << 4)) : uint8_t((pair & 0xF0) | value);

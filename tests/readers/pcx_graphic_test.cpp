@@ -70,8 +70,8 @@ bool AllWhite(const TBytes& rgb, size_t from)
 
 // What the extension path makes of a fixture.
 enum class TExtensionPath {
-    Reads,         // one or three planes of 8 bits
-    Refuses,       // any other layout
+    Reads,         // one or three planes of 8 bits, two to four planes of 1 bit
+    Refuses,       // any other layout, and versions before 5
     TakesAsRuns,   // stored data, read as run-length encoded
 };
 
@@ -87,7 +87,9 @@ constexpr auto TakesAsRuns = TExtensionPath::TakesAsRuns;
 
 const TFixture Fixtures[] = {
     {"gm_1bit", Refuses},          {"pillow_1bit", Refuses},        {"netpbm_2bit", Refuses},
-    {"netpbm_4bit", Refuses},      {"netpbm_4bit_offset", Refuses}, {"netpbm_4planes", Refuses},
+    {"netpbm_4bit", Refuses},      {"netpbm_4bit_offset", Refuses}, {"netpbm_4planes", Reads},
+    {"netpbm_2planes", Reads},     {"netpbm_3planes", Reads},       {"netpbm_3planes_version3", Refuses},
+    {"netpbm_2planes_gray_info", Reads},
     {"netpbm_8bit", Reads},        {"im_8bit", Reads},              {"im_8bit_stored", TakesAsRuns},
     {"gm_8bit", Reads},            {"pillow_8bit", Reads},          {"pillow_gray", Reads},
     {"netpbm_24bit", Reads},       {"im_24bit", Reads},             {"gm_24bit", Reads},
@@ -127,8 +129,9 @@ TEST(PCXGraphic, ReadsWhatOtherProgramsWrite)
     }
 }
 
-// The extension path decodes one or three planes of 8 bits, always as run
-// length encoded data; other files are refused rather than left blank.
+// The extension path decodes one or three planes of 8 bits and the EGA's
+// planes of 1 bit, always as run length encoded data; other files are
+// refused rather than left blank.
 TEST(PCXBitmap, ReadsTheEightBitLayoutsOtherProgramsWrite)
 {
     for (const TFixture& fixture : Fixtures) {
@@ -142,7 +145,7 @@ TEST(PCXBitmap, ReadsTheEightBitLayoutsOtherProgramsWrite)
             EXPECT_EQ(PixelsAsRGB(*LoadWith<TPCXBitmap>(bytes)), ExpectedPixels(fixture.Name));
         }
     }
-    EXPECT_EQ(LoadFailureWith<TPCXBitmap>(ReadWholeFile(Fixture("netpbm_4planes.pcx"))), "PCX Error");
+    EXPECT_EQ(LoadFailureWith<TPCXBitmap>(ReadWholeFile(Fixture("netpbm_4bit.pcx"))), "PCX Error");
 }
 
 // Screen captures (identifier 205) are left to their extension: ".scr"
@@ -297,9 +300,7 @@ TEST(PCXGraphic, EightBitPaletteWithoutTheBlock)
 
 TEST(PCXGraphic, LayoutsItCannotShowAreRefused)
 {
-    EXPECT_EQ(LoadFailureWith<TPCXGraphic>(ReadWholeFile(Fixture("netpbm_2planes.pcx"))),
-              "Invalid color format in PCX file.");
-    for (const auto& [planes, bits] : {std::pair{1, 3}, {1, 16}, {3, 1}, {3, 4}, {4, 2}, {2, 8}}) {
+    for (const auto& [planes, bits] : {std::pair{1, 3}, {1, 16}, {2, 2}, {3, 4}, {4, 2}, {2, 8}, {3, 2}}) {
         const TBytes file = MakeFile(3, 1, uint8_t(planes), uint8_t(bits), 6, 0, TBytes(64));
         EXPECT_EQ(LoadFailureWith<TPCXGraphic>(file), "Invalid color format in PCX file.") << planes << "x" << bits;
     }
@@ -377,6 +378,27 @@ TEST(PCXGraphic, CutShortPlanesLeaveTheirPixelsWhite)
         EXPECT_EQ(TBytes(pixels.begin(), pixels.begin() + ptrdiff_t(3 * kept)),
                   TBytes(expected.begin(), expected.begin() + ptrdiff_t(3 * kept)));
         EXPECT_TRUE(AllWhite(pixels, 3 * kept));
+    }
+}
+
+// EGA planes of one bit (netpbm's 8 colours in three planes) cut after the
+// first row: both readers keep that row and leave the rest white.
+TEST(PCXGraphic, CutShortBitPlanesKeepTheirWholeRows)
+{
+    const TBytes whole = ReadWholeFile(Fixture("netpbm_3planes.pcx"));
+    const TBytes expected = ExpectedPixels("netpbm_3planes");
+    const TBytes cut(whole.begin(), whole.begin() + ptrdiff_t(EndOfFirstRow(whole, 3 * 2)));
+    const size_t firstRow = 3 * 11;
+    for (const bool contentPath : {true, false}) {
+        SCOPED_TRACE(contentPath ? "TPCXGraphic" : "TPCXBitmap");
+        TShownWarnings warnings;
+        const TBytes pixels = contentPath ? PixelsAsRGB(*LoadWith<TPCXGraphic>(cut))
+                                          : PixelsAsRGB(*LoadWith<TPCXBitmap>(cut));
+        EXPECT_EQ(warnings.Texts, std::vector<std::string>{Damaged});
+        ASSERT_EQ(pixels.size(), expected.size());
+        EXPECT_EQ(TBytes(pixels.begin(), pixels.begin() + ptrdiff_t(firstRow)),
+                  TBytes(expected.begin(), expected.begin() + ptrdiff_t(firstRow)));
+        EXPECT_TRUE(AllWhite(pixels, firstRow));
     }
 }
 
