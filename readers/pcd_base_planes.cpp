@@ -36,7 +36,7 @@ void TPCDBasePlanes::UpsampleChroma(int plane)
     DOzeriduZoDezazov::UpsampleChroma2x(ChromaWidth, FRowsHeld / 2, Width, chroma.data());
 }
 
-TSourcePlanes TPCDBasePlanes::Row(int y) const
+TPCDRow TPCDBasePlanes::Row(int y) const
 {
     return {RowOf(FLuma, y), RowOf(FChroma1, y), RowOf(FChroma2, y)};
 }

@@ -6,9 +6,14 @@
 #include <functional>
 #include <vector>
 
-#include "imaging/color_manager.h"
-
 class TStream;
+
+// One row of the picture: luma and both chroma samples, pixel by pixel.
+struct TPCDRow {
+    const uint8_t* Luma;
+    const uint8_t* Chroma1;
+    const uint8_t* Chroma2;
+};
 
 class TPCDBasePlanes {
 public:
@@ -24,7 +29,7 @@ public:
     // Chroma plane 1 or 2 from half to full resolution, in place.
     void UpsampleChroma(int plane);
     // Luma and both chroma samples of row Y (below RowsHeld), once upsampled.
-    TSourcePlanes Row(int y) const;
+    TPCDRow Row(int y) const;
 
 private:
     uint8_t* RowOf(std::vector<uint8_t>& plane, int y) { return plane.data() + static_cast<size_t>(y) * Width; }

@@ -9,6 +9,7 @@
 #include "platform/streams.h"
 #include "platform/warning.h"
 #include "readers/pcd_base_planes.h"
+#include "readers/pcd_photo_ycc.h"
 
 ZV_DEFINE_GRAPHIC_CLASS(TPCDGraphic, DOzeriduZoDezazov, &TPCDGraphic::ProbeStream)
 
@@ -113,19 +114,6 @@ bool TPCDGraphic::ReadHeader(TStream& stream, uint32_t imageIndex)
     return true;
 }
 
-void TPCDGraphic::SetUpColours()
-{
-    TColorManager& colours = ColorMgr();
-    colours.SetSourceModel(clrPhotoYCC);
-    colours.SetSourceSampleBits(8);
-    colours.SetSourceSampleCount(3);
-    colours.SetTargetModel(clrBGR);
-    colours.SetTargetSampleBits(8);
-    colours.SetTargetSampleCount(3);
-    SetPixelFormat(pf24bit);
-    colours.SetYCbCrValues({0.2125f, 0.7154f, 0.0721f}, 2, 2);
-}
-
 void TPCDGraphic::ReportRowPairRead(int row)
 {
     Progress(psRunning, static_cast<uint8_t>(MulDivRound(row, 100, BaseHeight)), false, ProgressArea, "");
@@ -160,7 +148,8 @@ void TPCDGraphic::TransferRows(const TPCDBasePlanes& planes)
     std::vector<uint8_t> turnedRow(turned ? 3 * static_cast<size_t>(BaseWidth) : 0);
     for (int i = 0; i < planes.RowsHeld(); ++i) {
         uint8_t* target = turned ? turnedRow.data() : ScanLine(i);
-        ColorMgr().ConvertScanline(planes.Row(i), target, BaseWidth, 0xFF);
+        const TPCDRow row = planes.Row(i);
+        PhotoYCC::ToBGR(row.Luma, row.Chroma1, row.Chroma2, target, BaseWidth);
         if (turned)
             StoreTurnedRow(i, target);
         NotifyRowDone(i, BaseHeight);
@@ -187,7 +176,7 @@ void TPCDGraphic::LoadFromStream(TStream& stream)
     Props.PixelWidth = BaseWidth;
     Props.PixelHeight = BaseHeight;
     stream.SetPosition(StreamOrigin + BaseImageOffset);
-    SetUpColours();
+    SetPixelFormat(pf24bit);
     NotifyEnding();
     NotifyStarting(SLoadingData);
     TPCDBasePlanes planes(stream, [this](int row) { ReportRowPairRead(row); });

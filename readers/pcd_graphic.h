@@ -23,7 +23,6 @@ public:
     void LoadFromStream(TStream& stream) override;
 
 private:
-    void SetUpColours();
     void ReportRowPairRead(int row);
     void UpsampleChroma(TPCDBasePlanes& planes);
     void TransferRows(const TPCDBasePlanes& planes);

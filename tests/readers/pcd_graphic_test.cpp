@@ -31,6 +31,9 @@ constexpr int Height = 512;
 constexpr size_t Sector = 2048;
 constexpr size_t RowPairBytes = 2 * Width + Width;
 constexpr int RotationOffset = 3586;
+// ImageMagick converts through a table of its own in 16-bit steps, so about one component in ten rounds to
+// the neighbouring level; colours off by a scale factor or an offset differ by 20 levels and more.
+constexpr int ImageMagickTolerance = 1;
 // Chroma at these values is neutral in Photo YCC: every pixel is the gray of its luma.
 constexpr uint8_t NeutralChroma1 = 156;
 constexpr uint8_t NeutralChroma2 = 137;
@@ -185,11 +188,8 @@ TEST(PCDGraphic, BuiltFilesGiveTheirLumaTurnedAsTheRotationSays)
     }
 }
 
-// quadrants.pcd.z: `/usr/bin/convert \( -size 384x256 xc:'rgb(170,90,90)' xc:'rgb(90,170,90)' +append \)
-// \( -size 384x256 xc:'rgb(90,90,170)' xc:'rgb(200,200,140)' +append \) -append quadrants.pcd` (ImageMagick
-// 6.9.11), its pixels `/usr/bin/convert quadrants.pcd rgb:quadrants.rgb`, each zlib-compressed with Python's
-// zlib.compress. ImageMagick applies Kodak's full Photo YCC scaling where the reader takes luma as it stands,
-// so colours differ by up to 18 levels; swapped or misplaced chroma differs by 50 and more.
+// quadrants.pcd.z: four flat colours written by ImageMagick 6.9.11, and its pixels as ImageMagick reads them
+// (tests/data/pcd/make_fixtures.sh). Swapped or misplaced chroma differs by 50 levels and more.
 TEST(PCDGraphic, ReadsWhatImageMagickWritesTurnedAsTheRotationSays)
 {
     TBytes file = Inflated(Folder + "quadrants.pcd.z", 788480);
@@ -203,8 +203,20 @@ TEST(PCDGraphic, ReadsWhatImageMagickWritesTurnedAsTheRotationSays)
         const TBytes pixels = PixelsAsRGB(*LoadWith<TPCDGraphic>(file));
         const TBytes turned = Turned(expected, rotation);
         ASSERT_EQ(pixels.size(), turned.size());
-        EXPECT_LE(LargestDifference(pixels, turned), 20);
+        EXPECT_LE(LargestDifference(pixels, turned), ImageMagickTolerance);
     }
+}
+
+// ycc_grid.pcd.z: a Base image built from the published layout by
+// tests/data/pcd/make_fixtures.sh, 16 x 16 blocks of luma and chroma codes
+// over the whole 8-bit range; ycc_grid.rgb.z: ImageMagick's pixels of it.
+TEST(PCDGraphic, ColoursMatchImageMagickOverTheWholeCodeRange)
+{
+    const TBytes file = Inflated(Folder + "ycc_grid.pcd.z", 96 * Sector + Height / 2 * RowPairBytes);
+    const TBytes expected = Inflated(Folder + "ycc_grid.rgb.z", size_t(Width) * Height * 3);
+    const TBytes pixels = PixelsAsRGB(*LoadWith<TPCDGraphic>(file));
+    ASSERT_EQ(pixels.size(), expected.size());
+    EXPECT_LE(LargestDifference(pixels, expected), ImageMagickTolerance);
 }
 
 TEST(PCDGraphic, DataCutShortLeavesWhiteAndWarns)
