@@ -40,7 +40,8 @@ void TTIFFJPEGDecoder::BeginDecode()
 {
     FLibrary = std::make_unique<TLibrary>();
     TLibrary& library = *FLibrary;
-    library.Info.err = InstallErrorManager(library.Errors, TLostDataWarnings::Ignored);
+    library.Info.err =
+        InstallErrorManager(library.Errors, TLostDataWarnings::Ignored, TJPEGErrorText::LibraryMessage);
     library.Run([&] { jpeg_create_decompress(&library.Info); });
     const std::vector<uint8_t>& subsampling = FProperties.ChromaSubsampling;
     FHorizontalSampling = subsampling.size() >= 2 ? subsampling[0] : 1;
@@ -69,10 +70,7 @@ void TTIFFJPEGDecoder::DecodeBlock(const uint8_t*& source, uint8_t*& dest, int32
     library.SetData(source, SizeOrNothing(packedSize));
     library.Run([&] { jpeg_read_header(&info, TRUE); });
     CheckStrip();
-    // Only YCbCr converts: with any other model the library refuses the
-    // colour output and its error says so.
-    info.jpeg_color_space = FProperties.ColorModel == clrYCbCr ? JCS_YCbCr : JCS_UNKNOWN;
-    info.out_color_space = JCS_EXT_BGR;
+    ChooseColourSpaces();
     library.Run([&] { jpeg_start_decompress(&info); });
     ReadRows(dest, RowsWanted(unpackedSize));
 }
@@ -96,13 +94,39 @@ void TTIFFJPEGDecoder::CheckStrip() const
     if (info.data_precision != FProperties.SampleBits)
         RaiseCompressionError(SImproperJPEGPrecision);
 
-    // Chroma may be subsampled only in the first component of interleaved data.
+    // The YCbCr subsampling tag must describe the data: chroma may be
+    // subsampled only in the first component of interleaved data. Other
+    // layouts have no such tag, and the library brings every component
+    // (the K of Adobe's YCCK, say) to full size.
+    if (FProperties.ColorModel != clrYCbCr)
+        return;
     for (int component = 0; component < info.num_components; ++component) {
         const bool chroma = interleaved && component == 0;
         const jpeg_component_info& sampling = info.comp_info[component];
         if (sampling.h_samp_factor != (chroma ? FHorizontalSampling : 1) ||
             sampling.v_samp_factor != (chroma ? FVerticalSampling : 1))
             RaiseCompressionError(SImproperJPEGSampling);
+    }
+}
+
+// The image's photometric interpretation says what the samples are, not the
+// markers of the data (strips usually have none, and the library would take
+// three components for YCbCr). YCbCr becomes blue, green, red; Adobe's YCCK
+// (which only the data tells from CMYK) becomes the CMYK it was made from;
+// every other layout comes out as stored, as the samples of an uncompressed
+// strip would.
+void TTIFFJPEGDecoder::ChooseColourSpaces()
+{
+    jpeg_decompress_struct& info = FLibrary->Info;
+    const bool interleaved = FProperties.PlaneLayout == 1;
+    if (interleaved && FProperties.ColorModel == clrYCbCr && info.num_components == 3) {
+        info.jpeg_color_space = JCS_YCbCr;
+        info.out_color_space = JCS_EXT_BGR;
+    } else if (interleaved && FProperties.ColorModel == clrCMYK && info.jpeg_color_space == JCS_YCCK) {
+        info.out_color_space = JCS_CMYK;
+    } else {
+        info.jpeg_color_space = JCS_UNKNOWN;
+        info.out_color_space = JCS_UNKNOWN;
     }
 }
 

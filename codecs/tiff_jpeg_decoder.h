@@ -1,9 +1,11 @@
 #pragma once
-// JPEG-compressed TIFF strips (compression 7) through libjpeg, with the
-// file's shared JPEG tables loaded once for all strips. Each strip is one
-// complete JPEG datastream that must match the image description exactly;
-// its rows come out as blue, green, red bytes (the TIFF reader declares the
-// source model clrBGR).
+// JPEG-compressed TIFF strips and tiles (compression 7) through libjpeg,
+// with the file's shared JPEG tables loaded once for all strips. Each strip
+// is one complete JPEG datastream that must match the image description
+// exactly. YCbCr rows come out as blue, green, red bytes (the TIFF reader
+// declares the source model clrBGR for them); YCCK as CMYK; every other
+// layout (gray, RGB, CMYK, separate planes) as the samples it holds.
+// Failures of the library raise EJPEG with the library's own message.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -31,6 +33,7 @@ private:
 
     void LoadTables();
     void CheckStrip() const;
+    void ChooseColourSpaces();
     size_t RowsWanted(int32_t unpackedSize) const;
     void ReadRows(uint8_t* dest, size_t rows);
 

@@ -1,13 +1,18 @@
 // JPEG strips made with libjpeg, decoded as the TIFF reader does: strip after
-// strip with RowCursor moving on, compared with the picture they were made
-// from within the JPEG error.
+// strip with RowCursor moving on, compared with the picture or the samples
+// they were made from within the JPEG error.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include <jpeglib.h>
 #include <jerror.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -149,7 +154,20 @@ TEST(TIFFJPEGDecoder, RefusesStripsThatDoNotFitTheImage)
     }
 }
 
-TEST(TIFFJPEGDecoder, LibraryErrorsAreInvalidGraphics)
+// What libjpeg itself says for a message code, formatted by its own table.
+std::string LibraryText(int code, std::initializer_list<int> parameters = {})
+{
+    jpeg_decompress_struct library{};
+    jpeg_error_mgr errors{};
+    library.err = jpeg_std_error(&errors);
+    errors.msg_code = code;
+    std::copy(parameters.begin(), parameters.end(), errors.msg_parm.i);
+    char text[JMSG_LENGTH_MAX];
+    errors.format_message(reinterpret_cast<j_common_ptr>(&library), text);
+    return text;
+}
+
+TEST(TIFFJPEGDecoder, LibraryErrorsAreInvalidGraphicsInTheLibrarysWords)
 {
     const TRGBImage image = WavyImage(16, 16);
     const TStripEncoding encoding;
@@ -157,24 +175,115 @@ TEST(TIFFJPEGDecoder, LibraryErrorsAreInvalidGraphics)
     const struct {
         const char* What;
         TBytes Strip;
-        TColorModel Model;
-        int Code;
+        std::string Message;
     } cases[] = {
-        {"not JPEG data", HexBytes("00 11 22 33"), clrYCbCr, JERR_NO_SOI},
-        {"only YCbCr converts", encoder.Strip(image, 0, 16), clrRGB, JERR_CONVERSION_NOTIMPL},
+        {"not JPEG data", HexBytes("00 11 22 33"), LibraryText(JERR_NO_SOI, {0x00, 0x11})},
+        {"no image", HexBytes("FF D8 FF D9"), LibraryText(JERR_NO_IMAGE)},
     };
     for (const auto& c : cases) {
         TImageProperties properties = StripProperties(image, 16, encoding, encoder.Tables());
-        properties.ColorModel = c.Model;
         TTIFFJPEGDecoder decoder(properties);
         decoder.BeginDecode();
         try {
             DecodeStrip(decoder, c.Strip, 16 * 16 * 3);
             ADD_FAILURE() << c.What << ": no exception";
         } catch (const EInvalidGraphic& error) {
-            EXPECT_EQ(error.Message(), "JPEG error #" + std::to_string(c.Code)) << c.What;
+            EXPECT_EQ(error.Message(), c.Message) << c.What;
+            EXPECT_EQ(error.Message().find("JPEG error #"), std::string::npos) << c.What;
         }
         decoder.EndDecode();
+    }
+}
+
+// Samples of Components components, each a smooth wave of its own, row
+// after row; JPEG keeps them within a few levels.
+TBytes WavySamples(int width, int height, int components)
+{
+    TBytes samples;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < components; ++c)
+                samples.push_back(
+                    uint8_t(std::lround(128 + 50 * std::sin(y * 0.2 + c) + 40 * std::sin(x * 0.05 * (c + 1)))));
+    return samples;
+}
+
+// One complete datastream written by libjpeg from samples in the In colour
+// space, stored in the Stored one, with or without the Adobe marker that
+// names it (a strip without markers leaves the library to guess).
+TBytes EncodeSamples(const TBytes& samples, int width, int height, int components, J_COLOR_SPACE in,
+                     J_COLOR_SPACE stored, bool adobeMarker)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = components;
+    info.in_color_space = in;
+    jpeg_set_defaults(&info);
+    jpeg_set_colorspace(&info, stored);
+    jpeg_set_quality(&info, 98, TRUE);
+    info.write_Adobe_marker = adobeMarker ? TRUE : FALSE;
+    info.write_JFIF_header = FALSE;
+    jpeg_start_compress(&info, TRUE);
+    for (int y = 0; y < height; ++y) {
+        JSAMPROW row = const_cast<uint8_t*>(samples.data()) + size_t(y) * size_t(width * components);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    TBytes data(buffer, buffer + size);
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return data;
+}
+
+// The TIFF photometric interpretation decides, not the data's markers: gray,
+// RGB and CMYK come out as the samples stored, YCCK as the CMYK it was made
+// from. Strips written by libjpeg.
+TEST(TIFFJPEGDecoder, DeliversTheSamplesOfEachColourLayout)
+{
+    constexpr int Width = 24, Height = 16;
+    const struct {
+        const char* What;
+        TColorModel Model;
+        int Components;
+        J_COLOR_SPACE In, Stored;
+        bool AdobeMarker;
+    } cases[] = {
+        {"gray", clrGray, 1, JCS_GRAYSCALE, JCS_GRAYSCALE, false},
+        {"RGB with an Adobe marker", clrRGB, 3, JCS_RGB, JCS_RGB, true},
+        // Without markers the library would take the samples for YCbCr.
+        {"RGB without markers", clrRGB, 3, JCS_UNKNOWN, JCS_UNKNOWN, false},
+        {"CMYK", clrCMYK, 4, JCS_CMYK, JCS_CMYK, true},
+        {"YCCK", clrCMYK, 4, JCS_CMYK, JCS_YCCK, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const TBytes samples = WavySamples(Width, Height, c.Components);
+        TImageProperties properties;
+        properties.PixelWidth = Width;
+        properties.PixelHeight = Height;
+        properties.ColorModel = c.Model;
+        properties.SampleBits = 8;
+        properties.SampleCount = uint8_t(c.Components);
+        properties.PlaneLayout = 1;
+        properties.LineBytes = uint32_t(Width * c.Components);
+        properties.StripRowCounts = {Height};
+        TTIFFJPEGDecoder decoder(properties);
+        decoder.BeginDecode();
+        const TBytes strip = EncodeSamples(samples, Width, Height, c.Components, c.In, c.Stored, c.AdobeMarker);
+        const TBytes rows = DecodeStrip(decoder, strip, samples.size());
+        decoder.EndDecode();
+        ASSERT_EQ(rows.size(), samples.size());
+        int largest = 0;
+        for (size_t i = 0; i < rows.size(); ++i)
+            largest = std::max(largest, std::abs(int(rows[i]) - int(samples[i])));
+        EXPECT_LE(largest, 8);
     }
 }
 
