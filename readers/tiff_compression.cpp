@@ -33,6 +33,9 @@ constexpr std::array CompressionNames = {
     TCompressionName{34661, ckJBIG},
 };
 
+constexpr const char* SOldStyleJPEG =
+    "Old-style JPEG compression (6) is not supported; re-save the file with a current program";
+
 [[noreturn]] void RaiseUnsupportedCompression()
 {
     DOzeriduZoDezazov::RaiseLoadError(SUnsupportedFeature, {SCompressionScheme, "TIF/TIFF"});
@@ -101,6 +104,8 @@ TCompressionKind CompressionKindOf(uint32_t compressionTag)
 
 void RequireDecodable(TCompressionKind kind)
 {
+    if (kind == ckOldJPEG)
+        DOzeriduZoDezazov::RaiseLoadError(SOldStyleJPEG);
     if (!IsDecodable(kind))
         RaiseUnsupportedCompression();
 }
@@ -113,8 +118,11 @@ TBlockDecoding MakeBlockDecoding(const TImageProperties& blockProperties, uint32
     // read from bits that are not there.
     if (IsFax(kind) && (blockProperties.SampleBits != 1 || blockProperties.SampleCount != 1))
         RaiseUnsupportedCompression();
+    // Fill order 2 reverses the bits of every byte the file stores; the fax
+    // decoders read such bytes themselves, and JPEG data is never reversed.
+    const bool reverseBits = blockProperties.Flags.Contains(flReversed) && !IsFax(kind) && kind != ckJPEG;
     if (kind == ckNone)
-        return {};
+        return {nullptr, false, reverseBits};
     const bool reportsOutput = kind == ckDeflate || kind == ckLZW || TwoDimensionalFax(kind, options);
-    return {MakeDecoder(kind, blockProperties, options, rowWidth), reportsOutput};
+    return {MakeDecoder(kind, blockProperties, options, rowWidth), reportsOutput, reverseBits};
 }

@@ -9,7 +9,8 @@
 
 TCompressionKind CompressionKindOf(uint32_t compressionTag);
 
-// Raises the unsupported-compression message for kinds without a decoder.
+// Raises the unsupported-compression message for kinds without a decoder
+// (old-style JPEG with a message of its own).
 void RequireDecodable(TCompressionKind kind);
 
 // How the blocks of an image are unpacked.
@@ -18,6 +19,9 @@ struct TBlockDecoding {
     // Whether the decoder moves dest on past what it wrote, so that short
     // data shows.
     bool ReportsOutput = false;
+    // Whether the bytes of each block must have their bit order reversed
+    // before decoding (fill order 2).
+    bool ReverseBits = false;
 };
 
 // Options are the T4Options tag; RowWidth is the width of a block in pixels.

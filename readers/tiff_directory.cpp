@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr size_t EntrySize = 12;
-
 enum TFieldType : uint16_t {
     ftByte = 1,
     ftASCII,
@@ -25,13 +23,51 @@ enum TFieldType : uint16_t {
     ftFloat,
     ftDouble,
     ftIFD,
+    ftLong8 = 16,
+    ftSLong8,
+    ftIFD8,
 };
 
 // Bytes per value by field type; 0 for types this reader does not know.
 size_t ElementSize(uint16_t type)
 {
-    static constexpr std::array<uint8_t, 14> Sizes = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
+    static constexpr std::array<uint8_t, 19> Sizes = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
     return type < Sizes.size() ? Sizes[type] : 0;
+}
+
+// An unsigned number of 1, 2, 4 or 8 bytes at At.
+std::optional<uint64_t> ReadNumber(const TEndianBytes& bytes, size_t at, size_t size)
+{
+    switch (size) {
+    case 1: return bytes.Read8(at);
+    case 2: return bytes.Read16(at);
+    case 4: return bytes.Read32(at);
+    default: {
+        const auto first = bytes.Read32(at), second = bytes.Read32(at + 4);
+        if (!first || !second)
+            return std::nullopt;
+        return bytes.BigEndian() ? (uint64_t{*first} << 32) | *second : (uint64_t{*second} << 32) | *first;
+    }
+    }
+}
+
+// Values beyond 32 bits stay as large as they can, so that they fail the
+// checks that a wrapped value might pass.
+uint32_t SaturatedTo32Bits(uint64_t value)
+{
+    return uint32_t(std::min<uint64_t>(value, UINT32_MAX));
+}
+
+// Where the parts of a directory lie in each layout.
+struct TDirectoryLayout {
+    size_t CountSize;  // of the entry count before the entries
+    size_t EntrySize;
+    size_t FieldSize;  // of the value field that closes an entry, and of the next directory's offset
+};
+
+TDirectoryLayout LayoutOf(const TTIFFFile& file)
+{
+    return file.BigTIFF() ? TDirectoryLayout{8, 20, 8} : TDirectoryLayout{2, 12, 4};
 }
 
 bool IsByteType(uint16_t type)
@@ -42,12 +78,13 @@ bool IsByteType(uint16_t type)
 bool IsIntegerType(uint16_t type)
 {
     return IsByteType(type) || type == ftShort || type == ftSShort || type == ftLong || type == ftSLong ||
-           type == ftIFD;
+           type == ftIFD || type == ftLong8 || type == ftSLong8 || type == ftIFD8;
 }
 
+// Counts too large for any file give a size no file holds instead of wrapping.
 uint64_t ValueBytes(const TTIFFEntry& entry)
 {
-    return uint64_t{entry.Count} * ElementSize(entry.Type);
+    return entry.Count >> 56 != 0 ? UINT64_MAX : entry.Count * ElementSize(entry.Type);
 }
 
 }  // namespace
@@ -74,40 +111,64 @@ size_t TTIFFFile::ReadInto(uint64_t offset, uint8_t* target, size_t count) const
     return FStream.Read(target, std::min<uint64_t>(count, FSize - offset));
 }
 
-uint32_t TTIFFDirectory::NextOffset(const TTIFFFile& file, uint32_t offset)
+std::optional<TTIFFHeader> ParseTIFFHeader(const uint8_t* data, size_t size)
 {
-    const std::vector<uint8_t> countBytes = file.ReadAt(offset, 2);
-    const TEndianBytes count(countBytes.data(), countBytes.size(), file.BigEndian());
-    if (!count.Read16(0))
-        return 0;
-    const std::vector<uint8_t> next = file.ReadAt(uint64_t{offset} + 2 + *count.Read16(0) * EntrySize, 4);
-    return TEndianBytes(next.data(), next.size(), file.BigEndian()).Read32(0).value_or(0);
+    TEndianBytes bytes(data, size);
+    if (!bytes.ReadByteOrder())
+        return std::nullopt;
+    const auto version = bytes.Read16(2);
+    if (version == 42) {
+        const auto offset = bytes.Read32(4);
+        return offset ? std::optional(TTIFFHeader{bytes.BigEndian(), 42, *offset}) : std::nullopt;
+    }
+    // BigTIFF names the size of its offsets (8) and a reserved 0.
+    const auto offset = ReadNumber(bytes, 8, 8);
+    if (version != 43 || bytes.Read16(4) != 8 || bytes.Read16(6) != 0 || !offset)
+        return std::nullopt;
+    return TTIFFHeader{bytes.BigEndian(), 43, *offset};
 }
 
-uint32_t TTIFFDirectory::Read(const TTIFFFile& file, uint32_t offset)
+uint64_t TTIFFDirectory::NextOffset(const TTIFFFile& file, uint64_t offset)
+{
+    const TDirectoryLayout layout = LayoutOf(file);
+    const std::vector<uint8_t> countBytes = file.ReadAt(offset, layout.CountSize);
+    const auto count =
+        ReadNumber(TEndianBytes(countBytes.data(), countBytes.size(), file.BigEndian()), 0, layout.CountSize);
+    if (!count || *count > file.Size() / layout.EntrySize)
+        return 0;
+    const std::vector<uint8_t> next =
+        file.ReadAt(offset + layout.CountSize + *count * layout.EntrySize, layout.FieldSize);
+    return ReadNumber(TEndianBytes(next.data(), next.size(), file.BigEndian()), 0, layout.FieldSize).value_or(0);
+}
+
+uint64_t TTIFFDirectory::Read(const TTIFFFile& file, uint64_t offset)
 {
     FFile = &file;
     FEntries.clear();
-    const std::vector<uint8_t> countBytes = file.ReadAt(offset, 2);
-    const auto count = TEndianBytes(countBytes.data(), countBytes.size(), file.BigEndian()).Read16(0);
-    if (!count)
-        return 0;
-    const std::vector<uint8_t> block = file.ReadAt(uint64_t{offset} + 2, *count * EntrySize + 4);
+    const TDirectoryLayout layout = LayoutOf(file);
+    const std::vector<uint8_t> countBytes = file.ReadAt(offset, layout.CountSize);
+    // More entries than the file holds: those it holds are read.
+    const uint64_t count = std::min<uint64_t>(
+        ReadNumber(TEndianBytes(countBytes.data(), countBytes.size(), file.BigEndian()), 0, layout.CountSize)
+            .value_or(0),
+        file.Size() / layout.EntrySize + 1);
+    const std::vector<uint8_t> block =
+        file.ReadAt(offset + layout.CountSize, count * layout.EntrySize + layout.FieldSize);
     const TEndianBytes bytes(block.data(), block.size(), file.BigEndian());
-    for (size_t i = 0; bytes.Holds(i * EntrySize, EntrySize); ++i) {
-        const size_t at = i * EntrySize;
-        if (i == *count)
-            return *bytes.Read32(at);
-        TTIFFEntry entry{*bytes.Read16(at), *bytes.Read16(at + 2), *bytes.Read32(at + 4), *bytes.Read32(at + 8), {}};
-        std::memcpy(entry.FieldBytes, block.data() + at + 8, 4);
+    const size_t valueAt = layout.EntrySize - layout.FieldSize;
+    for (size_t i = 0; i < count && bytes.Holds(i * layout.EntrySize, layout.EntrySize); ++i) {
+        const size_t at = i * layout.EntrySize;
+        TTIFFEntry entry{*bytes.Read16(at), *bytes.Read16(at + 2), *ReadNumber(bytes, at + 4, layout.FieldSize),
+                         *ReadNumber(bytes, at + valueAt, layout.FieldSize), {}};
+        std::memcpy(entry.FieldBytes, block.data() + at + valueAt, layout.FieldSize);
         const uint64_t valueBytes = ValueBytes(entry);
-        if (ElementSize(entry.Type) != 0 && (valueBytes <= 4 || file.Holds(entry.Field, valueBytes)))
+        if (ElementSize(entry.Type) != 0 && (valueBytes <= layout.FieldSize || file.Holds(entry.Field, valueBytes)))
             FEntries.push_back(entry);
     }
     // Sorted for the binary search; of repeated tags the first one counts.
     std::stable_sort(FEntries.begin(), FEntries.end(),
                      [](const TTIFFEntry& a, const TTIFFEntry& b) { return a.Tag < b.Tag; });
-    return bytes.Read32(*count * EntrySize).value_or(0);
+    return ReadNumber(bytes, count * layout.EntrySize, layout.FieldSize).value_or(0);
 }
 
 const TTIFFEntry* TTIFFDirectory::FindTag(uint16_t tag) const
@@ -117,10 +178,15 @@ const TTIFFEntry* TTIFFDirectory::FindTag(uint16_t tag) const
     return found != FEntries.end() && found->Tag == tag ? &*found : nullptr;
 }
 
+size_t TTIFFDirectory::FieldSize() const
+{
+    return LayoutOf(*FFile).FieldSize;
+}
+
 std::vector<uint8_t> TTIFFDirectory::Values(const TTIFFEntry& entry) const
 {
     const uint64_t bytes = ValueBytes(entry);
-    if (bytes <= 4)
+    if (bytes <= FieldSize())
         return std::vector<uint8_t>(entry.FieldBytes, entry.FieldBytes + bytes);
     return FFile->ReadAt(entry.Field, bytes);
 }
@@ -142,6 +208,12 @@ std::optional<double> TTIFFDirectory::Number(const TTIFFEntry& entry, const std:
     case ftLong:
     case ftIFD: return bytes.Read32(at);
     case ftSLong: return int32_t(bytes.Read32(at).value_or(0));
+    case ftLong8:
+    case ftIFD8: {
+        const auto value = ReadNumber(bytes, at, 8);
+        return value ? std::optional<double>(double(*value)) : std::nullopt;
+    }
+    case ftSLong8: return double(int64_t(ReadNumber(bytes, at, 8).value_or(0)));
     case ftRational:
     case ftSRational: {
         const uint32_t numerator = bytes.Read32(at).value_or(0), denominator = bytes.Read32(at + 4).value_or(0);
@@ -167,19 +239,15 @@ uint32_t TTIFFDirectory::TagValue(uint16_t tag, uint32_t defaultValue) const
     if (entry == nullptr)
         return defaultValue;
     if (entry->Count != 1)
-        return entry->Field;
+        return SaturatedTo32Bits(entry->Field);
     if (!IsIntegerType(entry->Type) || entry->Type == ftASCII || entry->Type == ftSByte || entry->Type == ftUndefined)
         return defaultValue;
     const std::vector<uint8_t> values = Values(*entry);
     const TEndianBytes bytes(values.data(), values.size(), FFile->BigEndian());
-    switch (ElementSize(entry->Type)) {
-    case 1: return bytes.Read8(0).value_or(0);
-    case 2: return bytes.Read16(0).value_or(0);
-    default: return bytes.Read32(0).value_or(0);
-    }
+    return SaturatedTo32Bits(ReadNumber(bytes, 0, ElementSize(entry->Type)).value_or(0));
 }
 
-uint32_t TTIFFDirectory::TagValueAndCount(uint16_t tag, uint32_t& count) const
+uint64_t TTIFFDirectory::TagValueAndCount(uint16_t tag, uint64_t& count) const
 {
     const TTIFFEntry* entry = FindTag(tag);
     count = entry != nullptr ? entry->Count : 0;
@@ -196,20 +264,23 @@ float TTIFFDirectory::TagRational(uint16_t tag, float defaultValue) const
 
 std::vector<uint32_t> TTIFFDirectory::TagArray(uint16_t tag) const
 {
+    const std::vector<uint64_t> numbers = TagOffsets(tag);
+    std::vector<uint32_t> narrow(numbers.size());
+    std::transform(numbers.begin(), numbers.end(), narrow.begin(), SaturatedTo32Bits);
+    return narrow;
+}
+
+std::vector<uint64_t> TTIFFDirectory::TagOffsets(uint16_t tag) const
+{
     const TTIFFEntry* entry = FindTag(tag);
     if (entry == nullptr || !IsIntegerType(entry->Type))
         return {};
     const std::vector<uint8_t> values = Values(*entry);
-    std::vector<uint32_t> numbers(values.size() / ElementSize(entry->Type));
+    const size_t size = ElementSize(entry->Type);
+    std::vector<uint64_t> numbers(values.size() / size);
     const TEndianBytes bytes(values.data(), values.size(), FFile->BigEndian());
-    for (uint32_t i = 0; i < numbers.size(); ++i) {
-        const size_t at = i * ElementSize(entry->Type);
-        switch (ElementSize(entry->Type)) {
-        case 1: numbers[i] = *bytes.Read8(at); break;
-        case 2: numbers[i] = *bytes.Read16(at); break;
-        default: numbers[i] = *bytes.Read32(at); break;
-        }
-    }
+    for (size_t i = 0; i < numbers.size(); ++i)
+        numbers[i] = *ReadNumber(bytes, i * size, size);
     return numbers;
 }
 

@@ -2,20 +2,21 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <set>
+#include <string>
 
-#include "platform/endian_bytes.h"
 #include "platform/streams.h"
 #include "readers/tiff_blocks.h"
 #include "readers/tiff_compression.h"
 #include "readers/tiff_damage.h"
+#include "readers/tiff_samples.h"
 
 ZV_DEFINE_GRAPHIC_CLASS(TTIFFGraphic, DOzeriduZoDezazov, &TTIFFGraphic::ProbeStream)
 
 namespace {
 
 constexpr const char* FormatName = "TIF/TIFF";
-constexpr uint16_t TIFFVersion = 42;
 constexpr uint32_t ColorMapLimit = 768;  // three planes of 256 16-bit values
 // No TIFF compression packs more than this many bytes of pixels into one
 // byte of file: a header that claims more would only make the reader
@@ -47,6 +48,7 @@ enum TTag : uint16_t {
     tagTileOffsets = 324,
     tagTileByteCounts = 325,
     tagExtraSamples = 338,
+    tagSampleFormat = 339,
     tagJPEGTables = 347,
     tagYCbCrCoefficients = 529,
     tagYCbCrSubSampling = 530,
@@ -55,6 +57,11 @@ enum TTag : uint16_t {
 [[noreturn]] void RaiseInvalidFormat()
 {
     DOzeriduZoDezazov::RaiseLoadError(SInvalidImageFormat, {FormatName});
+}
+
+[[noreturn]] void RaiseUnsupported(const char* feature)
+{
+    DOzeriduZoDezazov::RaiseLoadError(SUnsupportedFeature, {feature, FormatName});
 }
 
 struct TPhotometric {
@@ -126,6 +133,21 @@ bool ConvertibleLayout(TColorModel source, uint8_t samples, uint8_t bits, bool g
     }
 }
 
+// Samples made 8-bit levels keep their meaning only where a level is a
+// brightness or an amount of ink: not for palette indices, nor for the
+// signed chroma of Lab and YCbCr.
+bool TakesLevels(TColorModel source)
+{
+    return source == clrGray || source == clrRGB || source == clrRGBA || source == clrCMYK;
+}
+
+// Names samples in words for the message that refuses them.
+std::string SampleFormatName(const TSampleFormat& format)
+{
+    const char* kinds[] = {"", " signed", " floating-point"};
+    return std::to_string(format.Bits) + "-bit" + kinds[int(format.Kind)] + " samples are";
+}
+
 TAlphaKind AlphaKindOf(const std::vector<uint32_t>& extraSamples)
 {
     if (extraSamples.empty())
@@ -148,32 +170,30 @@ bool TTIFFGraphic::ProbeStream(TStream& stream)
     if (remaining <= 8)
         return false;
     const int64_t start = stream.Position();
-    uint8_t header[8] = {};
+    uint8_t header[TIFFHeaderBytes] = {};
     const size_t read = stream.Read(header, sizeof header);
     stream.SetPosition(start);
-    TEndianBytes bytes(header, read);
-    return bytes.ReadByteOrder() && bytes.Read16(2) == TIFFVersion && bytes.Read32(4) < uint64_t(remaining);
+    const std::optional<TTIFFHeader> parsed = ParseTIFFHeader(header, read);
+    return parsed && parsed->FirstDirOffset < uint64_t(remaining);
 }
 
 bool TTIFFGraphic::ReadHeader(TStream& stream, uint32_t imageIndex)
 {
     DOzeriduZoDezazov::ReadHeader(stream, imageIndex);
     FFile = std::make_unique<TTIFFFile>(stream, StreamOrigin);
-    const std::vector<uint8_t> header = FFile->ReadAt(0, 8);
-    TEndianBytes bytes(header.data(), header.size());
-    if (!bytes.ReadByteOrder())
+    const std::vector<uint8_t> bytes = FFile->ReadAt(0, TIFFHeaderBytes);
+    const std::optional<TTIFFHeader> header = ParseTIFFHeader(bytes.data(), bytes.size());
+    if (!header)
         return false;
-    FFile->SetBigEndian(bytes.BigEndian());
-    if (bytes.BigEndian())
+    FFile->SetLayout(*header);
+    if (header->BigEndian)
         Props.Flags.Include(flBigEndian);
-    Props.FormatVersion = bytes.Read16(2).value_or(0);
-    Props.FirstDirOffset = bytes.Read32(4).value_or(0);
-    if (Props.FormatVersion != TIFFVersion)
-        return false;
+    Props.FormatVersion = header->Version;
+    Props.FirstDirOffset = uint32_t(std::min<uint64_t>(header->FirstDirOffset, UINT32_MAX));
 
     // A chain that comes back to a directory it passed ends the walk.
-    std::set<uint32_t> visited = {Props.FirstDirOffset};
-    uint32_t offset = Props.FirstDirOffset;
+    std::set<uint64_t> visited = {header->FirstDirOffset};
+    uint64_t offset = header->FirstDirOffset;
     for (; imageIndex > 0; --imageIndex) {
         offset = TTIFFDirectory::NextOffset(*FFile, offset);
         if (offset == 0 || !visited.insert(offset).second)
@@ -229,6 +249,9 @@ void TTIFFGraphic::DescribeImage()
     Props.PredictorKind = d.TagValue(tagPredictor, 0);
     if (d.TagValue(tagFillOrder, 1) == 2)
         Props.Flags.Include(flReversed);
+    const std::vector<uint32_t> sampleFormat = d.TagArray(tagSampleFormat);
+    FSampleFormat = {Props.SampleBits, SampleKindOf(sampleFormat.empty() ? 1 : sampleFormat[0]),
+                     Props.Flags.Contains(flBigEndian)};
 }
 
 void TTIFFGraphic::LoadFromStream(TStream& stream)
@@ -254,22 +277,31 @@ bool TTIFFGraphic::SeparatePlanes() const
 }
 
 // Gray with an alpha sample is laid over white before the colour manager
-// sees it, which then converts plain gray.
+// sees it, which then converts plain gray. Samples the colour manager does
+// not read (signed, floating point, 32 bits, and gray with alpha) are made
+// 8-bit levels first.
 void TTIFFGraphic::SetUpColorManager()
 {
     TColorManager& manager = ColorMgr();
     manager.SourceFlags = Props.Flags.Contains(flBigEndian) ? TConvertFlags{cvSwapBytes} : TConvertFlags{};
-    manager.SetSourceSampleBits(Props.SampleBits);
-    manager.SetTargetSampleBits(TargetBitsFor(Props.SampleBits));
-    const bool jpeg = Props.CompressionKind == ckJPEG || Props.CompressionKind == ckOldJPEG;
-    TColorModel source = jpeg ? clrBGR : Props.ColorModel;
+    // libjpeg turns YCbCr into blue, green, red; other JPEG data keeps its samples.
+    const bool jpegConverts = Props.CompressionKind == ckJPEG && Props.ColorModel == clrYCbCr;
+    TColorModel source = jpegConverts ? clrBGR : Props.ColorModel;
     if (source == clrIndexed && Props.HasAlphaChannel)
         source = clrGrayAlpha;
-    const bool grayOverWhite = source == clrGray && FAlpha != TAlphaKind::None && Props.SampleCount == 2 &&
-                               Props.SampleBits == 8;
-    if (!ConvertibleLayout(source, Props.SampleCount, Props.SampleBits, grayOverWhite))
+    const bool grayOverWhite = source == clrGray && FAlpha != TAlphaKind::None && Props.SampleCount == 2;
+    const bool to8Bits = grayOverWhite || FSampleFormat.Kind != TSampleKind::Unsigned || FSampleFormat.Bits > 16;
+    if (to8Bits && !ConvertsTo8Bits(FSampleFormat))
+        RaiseUnsupported(SampleFormatName(FSampleFormat).c_str());
+    if (to8Bits && !TakesLevels(source))
         RaiseLoadError(SInvalidColorFormat, {FormatName});
+    const uint8_t bits = to8Bits ? 8 : Props.SampleBits;
+    if (!ConvertibleLayout(source, Props.SampleCount, bits, grayOverWhite))
+        RaiseLoadError(SInvalidColorFormat, {FormatName});
+    F8BitRows.assign(to8Bits ? (SeparatePlanes() ? Props.SampleCount : 1) : 0, {});
     FGrayRow.assign(grayOverWhite ? size_t(Props.PixelWidth) : 0, 0);
+    manager.SetSourceSampleBits(bits);
+    manager.SetTargetSampleBits(TargetBitsFor(bits));
     manager.SetSourceModel(source);
     manager.SetTargetModel(TargetModelFor(source));
     const uint8_t samples = grayOverWhite ? 1 : Props.SampleCount;
@@ -285,7 +317,7 @@ void TTIFFGraphic::SetUpPalette()
     TColorManager& manager = ColorMgr();
     const TColorModel target = manager.TargetModel();
     if (target == clrIndexed) {
-        uint32_t count = 0;
+        uint64_t count = 0;
         FDirectory.TagValueAndCount(tagColorMap, count);
         if (count > ColorMapLimit)
             RaiseInvalidFormat();
@@ -332,9 +364,10 @@ uint32_t TTIFFGraphic::PlaneLineBytes(const TBlockLayout& layout) const
 void TTIFFGraphic::LoadPixels()
 {
     RequireDecodable(Props.CompressionKind);
+    RequireKnownPredictor();
     const bool tiled = Props.Flags.Contains(flTiled);
-    FBlockOffsets = FDirectory.TagArray(tiled ? tagTileOffsets : tagStripOffsets);
-    FBlockByteCounts = FDirectory.TagArray(tiled ? tagTileByteCounts : tagStripByteCounts);
+    FBlockOffsets = FDirectory.TagOffsets(tiled ? tagTileOffsets : tagStripOffsets);
+    FBlockByteCounts = FDirectory.TagOffsets(tiled ? tagTileByteCounts : tagStripByteCounts);
     SetUpColorManager();
     const uint64_t bitmapBytes =
         uint64_t(Props.PixelWidth) * uint64_t(Props.PixelHeight) * uint64_t(BitsPerPixel(PixelFormat())) / 8;
@@ -374,6 +407,18 @@ void TTIFFGraphic::LoadPixels()
     damage.Report(*this);
 }
 
+// The horizontal predictor is undone on 8- and 16-bit samples; deeper ones,
+// and the floating-point predictor, would come out as noise.
+void TTIFFGraphic::RequireKnownPredictor() const
+{
+    if (Props.CompressionKind == ckNone || Props.PredictorKind < 2)
+        return;
+    if (Props.PredictorKind == 3)
+        RaiseUnsupported("The floating-point predictor is");
+    if (Props.PredictorKind == 2 && Props.SampleBits > 16)
+        RaiseUnsupported("The horizontal predictor of samples deeper than 16 bits is");
+}
+
 void TTIFFGraphic::PrepareBlockProperties(const TBlockLayout& layout, uint32_t block)
 {
     FBlockProps.RowCursor = layout.Tiled() ? 0 : uint32_t(layout.Area(block).Top);
@@ -411,13 +456,17 @@ TTIFFGraphic::TBlockData TTIFFGraphic::DecodeBlock(uint32_t dataIndex, TBlockDec
 {
     if (dataIndex >= FBlockOffsets.size() || lineBytes == 0)
         return {0, true};
-    const uint32_t offset = FBlockOffsets[dataIndex];
+    const uint64_t offset = FBlockOffsets[dataIndex];
     if (!decoding.Decoder) {
         const size_t read = FFile->ReadInto(offset, target.data(), target.size());
+        if (decoding.ReverseBits)
+            ReverseBitOrder(target.data(), read);
         return {uint32_t(read / lineBytes), read < target.size()};
     }
-    const uint32_t packedSize = dataIndex < FBlockByteCounts.size() ? FBlockByteCounts[dataIndex] : 0;
-    const std::vector<uint8_t> packed = FFile->ReadAt(offset, packedSize);
+    const uint64_t packedSize = dataIndex < FBlockByteCounts.size() ? FBlockByteCounts[dataIndex] : 0;
+    std::vector<uint8_t> packed = FFile->ReadAt(offset, packedSize);
+    if (decoding.ReverseBits)
+        ReverseBitOrder(packed.data(), packed.size());
     const uint8_t* source = packed.data();
     uint8_t* dest = target.data();
     decoding.Decoder->DecodeBlock(source, dest, int32_t(std::min<size_t>(packed.size(), INT32_MAX)),
@@ -452,15 +501,28 @@ void TTIFFGraphic::ConvertRows(const TBlockLayout& layout, uint32_t block, std::
 void TTIFFGraphic::ConvertRow(const std::vector<const void*>& planes, int y, int left, uint32_t count)
 {
     uint8_t* target = ScanLine(y) + size_t(left) * size_t(BitsPerPixel(PixelFormat())) / 8;
+    const std::vector<const void*> rows = F8BitRows.empty() ? planes : RowsIn8Bits(planes, count);
     if (!FGrayRow.empty()) {
-        const bool separate = planes.size() > 1;
-        const auto* gray = static_cast<const uint8_t*>(planes[0]);
-        const auto* alpha = separate ? static_cast<const uint8_t*>(planes[1]) : gray + 1;
+        const bool separate = rows.size() > 1;
+        const auto* gray = static_cast<const uint8_t*>(rows[0]);
+        const auto* alpha = separate ? static_cast<const uint8_t*>(rows[1]) : gray + 1;
         LayGrayOverWhite(gray, alpha, separate ? 1 : 2, count, FAlpha, FGrayRow.data());
         ColorMgr().ConvertScanline(TSourcePlanes{FGrayRow.data()}, target, count, 0xFF);
         return;
     }
-    ColorMgr().ConvertScanline(TSourcePlanes(planes.data(), planes.size()), target, count, 0xFF);
+    ColorMgr().ConvertScanline(TSourcePlanes(rows.data(), rows.size()), target, count, 0xFF);
     if (PixelFormat() == pf32bit)
         LayBGRAOverWhite(target, count, FAlpha);
+}
+
+std::vector<const void*> TTIFFGraphic::RowsIn8Bits(const std::vector<const void*>& planes, uint32_t count)
+{
+    const size_t samples = size_t{count} * (planes.size() > 1 ? 1 : Props.SampleCount);
+    std::vector<const void*> rows(planes.size());
+    for (size_t plane = 0; plane < planes.size(); ++plane) {
+        F8BitRows[plane].resize(samples);
+        SamplesTo8Bits(static_cast<const uint8_t*>(planes[plane]), samples, FSampleFormat, F8BitRows[plane].data());
+        rows[plane] = F8BitRows[plane].data();
+    }
+    return rows;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Tagged Image File Format: the first image of the file, in strips or tiles,
-// interleaved or in separate planes, uncompressed or in any compression the
-// codecs decode.
+// Tagged Image File Format, classic or BigTIFF: the first image of the file,
+// in strips or tiles, interleaved or in separate planes, uncompressed or in
+// any compression the codecs decode.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -9,6 +9,7 @@
 #include "imaging/reader_base.h"
 #include "readers/tiff_directory.h"
 #include "readers/tiff_rows.h"
+#include "readers/tiff_samples.h"
 
 class TBlockLayout;
 class TDamagedAreas;
@@ -45,14 +46,19 @@ private:
     void ConvertRows(const TBlockLayout& layout, uint32_t block, std::vector<std::vector<uint8_t>>& planes,
                      uint32_t rows);
     void ConvertRow(const std::vector<const void*>& planes, int y, int left, uint32_t count);
+    // The rows of each plane as 8-bit levels, in F8BitRows.
+    std::vector<const void*> RowsIn8Bits(const std::vector<const void*>& planes, uint32_t count);
+    void RequireKnownPredictor() const;
     uint32_t PlaneLineBytes(const TBlockLayout& layout) const;
     bool SeparatePlanes() const;
 
     std::unique_ptr<TTIFFFile> FFile;
     TTIFFDirectory FDirectory;
     TImageProperties FBlockProps;  // one block's description, as the JPEG decoder reads it
-    std::vector<uint32_t> FBlockOffsets;
-    std::vector<uint32_t> FBlockByteCounts;
+    std::vector<uint64_t> FBlockOffsets;
+    std::vector<uint64_t> FBlockByteCounts;
     TAlphaKind FAlpha = TAlphaKind::None;
-    std::vector<uint8_t> FGrayRow;  // gray and alpha laid over white, one row
+    TSampleFormat FSampleFormat;
+    std::vector<std::vector<uint8_t>> F8BitRows;  // one row per plane, when samples are made 8-bit levels
+    std::vector<uint8_t> FGrayRow;                // gray and alpha laid over white, one row
 };

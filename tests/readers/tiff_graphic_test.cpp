@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -40,13 +41,30 @@ int LargestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>&
     return largest;
 }
 
+struct TFixtureCase {
+    const char* Name;
+    int Tolerance;  // 0 where the file's meaning is exact; JPEG and colour spaces round
+};
+
+// The fixture is recognised and loads without a warning to the pixels of
+// its .rgb file.
+void ExpectLoadsAsExpected(const TFixtureCase& c)
+{
+    const std::string path = Fixture(std::string(c.Name) + ".tif");
+    SCOPED_TRACE(path);
+    EXPECT_EQ(GlobalFormatList->ClassFromContent(path), TTIFFGraphic::StaticClass());
+    TWarningLog warnings;
+    const std::unique_ptr<TPicture> picture = LoadPicture(path);
+    ASSERT_EQ(picture->Graphic()->ClassType(), TTIFFGraphic::StaticClass());
+    EXPECT_LE(LargestDifference(PixelsAsRGB(static_cast<const TBitmap&>(*picture->Graphic())),
+                                ReadWholeFile(ExpectedRGBFileOf(path))),
+              c.Tolerance);
+    EXPECT_TRUE(warnings.Texts().empty());
+}
+
 TEST(TIFFGraphic, ReadsWhatOtherProgramsWrite)
 {
-    struct TCase {
-        const char* Name;
-        int Tolerance;  // 0 where the file's meaning is exact; JPEG and colour spaces round
-    };
-    const TCase cases[] = {
+    const TFixtureCase cases[] = {
         {"rgb_strips", 0},          {"rgb_lzw_predictor_be", 0}, {"rgb_deflate_predictor", 0},
         {"rgb_packbits", 0},        {"rgb_jpeg_ycbcr", 12},      {"rgb_jpeg_tiles", 12},
         {"rgb_tiles_lzw", 0},       {"rgb_separate_lzw", 0},     {"rgb_separate_tiles", 0},
@@ -57,18 +75,47 @@ TEST(TIFFGraphic, ReadsWhatOtherProgramsWrite)
         {"rgba_unassociated", 1},   {"rgba_associated", 1},      {"gray_alpha", 1},
         {"cmyk", 1},
     };
-    for (const TCase& c : cases) {
-        const std::string path = Fixture(std::string(c.Name) + ".tif");
-        SCOPED_TRACE(path);
-        EXPECT_EQ(GlobalFormatList->ClassFromContent(path), TTIFFGraphic::StaticClass());
-        TWarningLog warnings;
-        const std::unique_ptr<TPicture> picture = LoadPicture(path);
-        ASSERT_EQ(picture->Graphic()->ClassType(), TTIFFGraphic::StaticClass());
-        EXPECT_LE(LargestDifference(PixelsAsRGB(static_cast<const TBitmap&>(*picture->Graphic())),
-                                    ReadWholeFile(ExpectedRGBFileOf(path))),
-                  c.Tolerance);
-        EXPECT_TRUE(warnings.Texts().empty());
-    }
+    for (const TFixtureCase& c : cases)
+        ExpectLoadsAsExpected(c);
+}
+
+// JPEG data in every layout writers give it, against libtiff's decoding
+// (tiff2rgba); tests/data/tiff/make_variant_fixtures.sh made them with
+// tiffcp, ImageMagick and Pillow.
+TEST(TIFFGraphic, ReadsJPEGCompressionInEveryLayout)
+{
+    const TFixtureCase cases[] = {
+        {"jpeg_rgb", 8},                  // RGB photometric, shared tables (tiffcp)
+        {"jpeg_rgb_pillow", 8},           // RGB photometric (Pillow)
+        {"jpeg_rgb_separate", 8},         // one plane per sample
+        {"jpeg_gray", 8},                 // one component
+        {"jpeg_gray_tiles", 8},           // tiles, the edge ones decoded whole
+        {"jpeg_cmyk", 8},                 // four components as stored
+        {"jpeg_ycbcr_1x1_im", 8},         // YCbCr without subsampling (ImageMagick)
+        {"jpeg_ycbcr_2x1_no_tables", 8},  // strips with their own tables, 2 x 1 (Pillow)
+        {"bigtiff_jpeg_ycbcr", 8},        // YCbCr 2 x 2 in a BigTIFF file
+    };
+    for (const TFixtureCase& c : cases)
+        ExpectLoadsAsExpected(c);
+}
+
+// BigTIFF, fill order 2, gray with alpha, signed and floating-point samples,
+// against libtiff (tiff2rgba), ImageMagick, or Pillow's reading of the
+// numbers (make_variant_fixtures.sh says which).
+TEST(TIFFGraphic, ReadsBigTIFFFillOrderAndSampleFormats)
+{
+    const TFixtureCase cases[] = {
+        {"bigtiff_rgb_strips", 0},  {"bigtiff_be_rgb_tiles_lzw", 0},
+        {"fill2_gray1", 0},         {"fill2_gray2", 0},
+        {"fill2_gray4", 0},         {"fill2_gray8", 0},
+        {"fill2_gray16", 0},        {"fill2_gray4_lzw", 0},
+        {"gray_alpha2", 1},         {"gray_alpha4", 1},
+        {"gray_alpha16", 1},        {"gray16_signed", 0},
+        {"rgb_float32", 1},         {"gray_float16", 1},
+        {"gray_float64", 1},
+    };
+    for (const TFixtureCase& c : cases)
+        ExpectLoadsAsExpected(c);
 }
 
 // CIE Lab goes through the colour manager, whose formula (no sRGB curve,
@@ -204,6 +251,60 @@ std::string LoadFailure(const std::vector<uint8_t>& bytes)
     return "(loaded)";
 }
 
+// A little-endian BigTIFF file of a 4 x 2 gray picture, built from the
+// layout (8-byte offsets and counts, 20-byte entries), its strip at
+// StripOffset; 0 puts it right after the directory.
+std::vector<uint8_t> BigTIFFGray4x2(uint64_t stripOffset)
+{
+    const auto append64 = [](std::vector<uint8_t>& out, uint64_t value) {
+        AppendLE32(out, uint32_t(value));
+        AppendLE32(out, uint32_t(value >> 32));
+    };
+    constexpr uint16_t Short = 3, Long8 = 16;
+    const std::vector<std::array<uint64_t, 3>> entries = {{256, Short, 4}, {257, Short, 2}, {258, Short, 8},
+                                                         {259, Short, 1}, {262, Short, 1}, {273, Long8, 0},
+                                                         {279, Long8, 8}};
+    const uint64_t dataOffset = 16 + 8 + entries.size() * 20 + 8;
+    std::vector<uint8_t> file = {'I', 'I', 43, 0, 8, 0, 0, 0};
+    append64(file, 16);
+    append64(file, entries.size());
+    for (const auto& [tag, type, value] : entries) {
+        AppendLE16(file, uint16_t(tag));
+        AppendLE16(file, uint16_t(type));
+        append64(file, 1);
+        append64(file, tag == 273 ? (stripOffset != 0 ? stripOffset : dataOffset) : value);
+    }
+    append64(file, 0);
+    file.insert(file.end(), {0, 50, 100, 150, 200, 250, 25, 75});
+    return file;
+}
+
+// Offsets of BigTIFF files are bounded like any other: a strip beyond the
+// file (and beyond 4 GB) leaves its rows white with a warning.
+TEST(TIFFGraphic, BigTIFFStripsOutsideTheFileAreWhite)
+{
+    const struct {
+        uint64_t StripOffset;
+        std::vector<uint8_t> Gray;
+        size_t Warnings;
+    } cases[] = {
+        {0, {0, 50, 100, 150, 200, 250, 25, 75}, 0},
+        {uint64_t{1} << 40, std::vector<uint8_t>(8, 255), 1},
+    };
+    for (const auto& c : cases) {
+        TMemoryStream stream(BigTIFFGray4x2(c.StripOffset));
+        ASSERT_TRUE(TTIFFGraphic::ProbeStream(stream));
+        TTIFFGraphic graphic;
+        TWarningLog warnings;
+        graphic.LoadFromStream(stream);
+        std::vector<uint8_t> rgb;
+        for (const uint8_t level : c.Gray)
+            rgb.insert(rgb.end(), 3, level);
+        EXPECT_EQ(PixelsAsRGB(graphic), rgb) << c.StripOffset;
+        EXPECT_EQ(warnings.Texts().size(), c.Warnings) << c.StripOffset;
+    }
+}
+
 // Modified Huffman rows (compressions 2 and 32771), coded by hand from the
 // code tables of T.4: a white row of 8 (10011), then a row of white 0
 // (00110101) and black 8 (000101). Rows start on a byte, or on an even byte
@@ -243,13 +344,22 @@ TEST(TIFFGraphic, RefusesWhatItCannotRead)
         // Fax codes hold one bit per pixel.
         {"fax group 4 of 8-bit samples", Gray4x2(4).Build(), unsupported},
         {"fax group 3 of 8-bit samples", Gray4x2(3).Build(), unsupported},
-        {"old-style JPEG", Gray4x2(6).Build(), unsupported},
+        {"old-style JPEG", Gray4x2(6).Build(),
+         "Old-style JPEG compression (6) is not supported; re-save the file with a current program"},
         {"no width", TTIFFBuilder().Short(257, {2}).Short(259, {1}).Build(), invalid},
         // The colour manager reads as many samples as the model has.
         {"RGB of one sample", Gray4x2(1, 2).Build(), "Invalid color format in TIF/TIFF file."},
         // 16-bit indices would need more palette than the bitmap holds.
         {"ColorMap over 768 values", Gray4x2(1, 3).Short(320, std::vector<uint16_t>(3 * 512, 0)).Build(),
          invalid},
+        {"24-bit floating point",
+         TTIFFBuilder().Short(256, {4}).Short(257, {2}).Short(258, {24}).Short(259, {1}).Short(262, {1}).Short(339, {3})
+             .Build(),
+         "Cannot load image. 24-bit floating-point samples are not supported for TIF/TIFF files."},
+        {"floating-point predictor", Gray4x2(8).Short(317, {3}).Build(),
+         "Cannot load image. The floating-point predictor is not supported for TIF/TIFF files."},
+        // Palette indices have no order of brightness to keep.
+        {"signed palette indices", Gray4x2(1, 3).Short(339, {2}).Build(), "Invalid color format in TIF/TIFF file."},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(LoadFailure(c.File), c.Message) << c.Name;
