@@ -10,6 +10,7 @@
 #include "platform/warning.h"
 #include "readers/alpha_over_white.h"
 #include "readers/psd_channel_rows.h"
+#include "readers/psd_merged_transparency.h"
 
 ZV_DEFINE_GRAPHIC_CLASS(TPSDGraphic, DOzeriduZoDezazov, &TPSDGraphic::ProbeStream)
 
@@ -52,7 +53,9 @@ THeaderFields ParseHeader(const uint8_t* bytes, size_t size)
     return header;
 }
 
-TColorModel ModelOf(uint16_t mode, uint16_t channels)
+// RGB pictures with a transparent merged image take their alpha through the
+// colour manager, as a fourth sample.
+TColorModel ModelOf(uint16_t mode, uint16_t channels, bool transparent)
 {
     switch (mode) {
     case cmBitmap:
@@ -63,7 +66,7 @@ TColorModel ModelOf(uint16_t mode, uint16_t channels)
         return clrIndexed;
     case cmRGB:
     case cmMultichannel:
-        return channels == 3 ? clrRGB : clrRGBA;
+        return transparent && channels > 3 ? clrRGBA : clrRGB;
     case cmCMYK:
         return clrCMYK;
     case cmLab:
@@ -89,6 +92,17 @@ void SkipSection(TStream& stream)
 {
     const uint32_t length = ReadBigEndian32(stream);
     stream.SetPosition(stream.Position() + length);
+}
+
+// Reads past the layer and mask section and answers whether it makes the
+// merged image transparent.
+bool ReadLayerSection(TStream& stream)
+{
+    const uint32_t length = ReadBigEndian32(stream);
+    const int64_t end = stream.Position() + length;
+    const bool transparent = PSDMergedTransparency::IsTransparent(stream, length);
+    stream.SetPosition(end);
+    return transparent;
 }
 
 // The bytes of one stored row of a channel: 1-bit rows are packed 8 pixels
@@ -139,6 +153,9 @@ bool TPSDGraphic::ReadHeader(TStream& stream, uint32_t imageIndex)
         return false;
     FChannels = header.Channels;
     FColourMode = header.Mode;
+    SkipSection(stream);
+    SkipSection(stream);
+    FTransparent = ReadLayerSection(stream);  // the colour model depends on it
     Props.Flags = {flBigEndian};
     if (header.Mode == cmBitmap)
         Props.Flags.Include(flMinIsWhite);
@@ -146,12 +163,9 @@ bool TPSDGraphic::ReadHeader(TStream& stream, uint32_t imageIndex)
     Props.ChannelCount = static_cast<uint8_t>(header.Channels);
     Props.SampleCount = static_cast<uint8_t>(std::min<uint16_t>(header.Channels, 4));
     Props.PixelBits = static_cast<uint8_t>(Props.SampleCount * Props.SampleBits);
-    Props.ColorModel = ModelOf(header.Mode, header.Channels);
+    Props.ColorModel = ModelOf(header.Mode, header.Channels, FTransparent);
     Props.PixelWidth = static_cast<int32_t>(std::min(header.Columns, LargestSide + 1));
     Props.PixelHeight = static_cast<int32_t>(std::min(header.Rows, LargestSide + 1));
-    SkipSection(stream);
-    SkipSection(stream);
-    SkipSection(stream);
     uint8_t compression[2];
     stream.ReadBuffer(compression, sizeof compression);
     Props.CompressionKind = compression[0] == 0 && compression[1] == 1 ? ckPackBits : ckNone;
@@ -184,8 +198,6 @@ int TPSDGraphic::ColourChannels() const
     }
 }
 
-// Whether the channel after the colour ones is an alpha channel to lay over
-// white (RGB images take theirs through the colour manager).
 // The colour manager's CMYK and Lab conversions take neither big-endian nor
 // (for Lab) 16-bit samples; the reader narrows such samples to 8 bits first.
 bool TPSDGraphic::NarrowsItself() const
@@ -193,9 +205,11 @@ bool TPSDGraphic::NarrowsItself() const
     return Props.SampleBits == 16 && (Props.ColorModel == clrCMYK || Props.ColorModel == clrCIELab);
 }
 
+// Whether the channel after the colour ones is an alpha channel to lay over
+// white (RGB images take theirs through the colour manager).
 bool TPSDGraphic::HasSeparateAlpha() const
 {
-    return Props.ColorModel != clrRGBA && FColourMode != cmBitmap && FChannels > ColourChannels();
+    return FTransparent && Props.ColorModel != clrRGBA && FColourMode != cmBitmap && FChannels > ColourChannels();
 }
 
 void TPSDGraphic::SetUpColours()

@@ -34,5 +34,7 @@ private:
 
     uint16_t FChannels = 0;
     uint16_t FColourMode = 0;
+    // The first channel after the colour ones holds the merged image's alpha.
+    bool FTransparent = false;
     TPalette FIndexColours;
 };

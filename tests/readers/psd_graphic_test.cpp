@@ -1,21 +1,16 @@
 // Photoshop files. The fixtures in tests/data/psd were written by ImageMagick
 // 6.9.11 from base.ppm (7 x 5 colours) and basea.png (the same with an alpha
 // ramp), and the .rgb file beside each holds its merged image laid over
-// white, as ImageMagick reads it:
-//   convert base.ppm -depth 8|16 -compress None|RLE rgb8-raw.psd ...
-//   convert base.ppm -colorspace Gray|CMYK ..., -monochrome -depth 1 ... (bitmap mode)
-//   convert basea.png [-colorspace Gray|CMYK] ... (with an alpha channel)
-//   convert base.ppm \( base.ppm -negate \) ... layers.psd
-//   convert NAME.psd[0] -background white -flatten -depth 8 rgb:NAME.rgb
+// white, as ImageMagick reads it (tests/data/psd/make_fixtures.sh makes both),
 // except for the RGB and CMYK files with alpha: ImageMagick reads their
 // merged image back in other colours than it wrote (Pillow shows the RGBA
 // file's channels as written, 191, 0, 63 and alpha 192 at pixel 0 of row 1),
-// so theirs are the source laid over white:
-//   convert basea.png -background white -flatten -depth 8 rgb:NAME.rgb
-// Every ImageMagick file has a layer section. ImageMagick writes indexed
-// files with 16-bit indices under an 8-bit header (it cannot read them back
-// itself), and no Lab files; those, and files without layers, are built here
-// from the format's published layout.
+// so theirs are the source laid over white. Every ImageMagick file has a
+// layer section, with a negative layer count where the file has alpha.
+// ImageMagick writes indexed files with 16-bit indices under an 8-bit header
+// (it cannot read them back itself), no Lab files and no spot channels;
+// those, and files without layers, are built here from the format's
+// published layout.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -48,6 +43,7 @@ struct TFile {
     uint16_t Compression = 0;
     TBytes Data{};  // after the compression word: row table and image data
     const char* Signature = "8BPS";
+    TBytes LayerAndMaskSection{};
 
     TBytes Bytes() const
     {
@@ -62,12 +58,63 @@ struct TFile {
         AppendBig32(bytes, uint32_t(ColourModeData.size()));
         bytes.insert(bytes.end(), ColourModeData.begin(), ColourModeData.end());
         AppendBig32(bytes, 0);  // no image resources
-        AppendBig32(bytes, 0);  // no layers
+        AppendBig32(bytes, uint32_t(LayerAndMaskSection.size()));
+        bytes.insert(bytes.end(), LayerAndMaskSection.begin(), LayerAndMaskSection.end());
         AppendBig16(bytes, Compression);
         bytes.insert(bytes.end(), Data.begin(), Data.end());
         return bytes;
     }
 };
+
+// Layer info as the published layout has it: the layer count (negative when
+// the first alpha channel is the merged image's transparency), then one
+// empty layer with one channel of no pixels.
+TBytes LayerInfo(int16_t count)
+{
+    TBytes info;
+    AppendBig16(info, uint16_t(count));
+    info.resize(info.size() + 16, 0);  // top, left, bottom, right
+    AppendBig16(info, 1);              // channels
+    AppendBig16(info, 0);              // channel 0 (red)...
+    AppendBig32(info, 2);              // ...with 2 bytes of data
+    for (const char c : std::string("8BIMnorm"))
+        info.push_back(uint8_t(c));
+    info.insert(info.end(), {255, 0, 0, 0});  // opacity, clipping, flags, filler
+    AppendBig32(info, 12);                    // extra data:
+    AppendBig32(info, 0);                     // no layer mask,
+    AppendBig32(info, 0);                     // no blending ranges,
+    info.insert(info.end(), {0, 0, 0, 0});    // an empty name padded to 4 bytes
+    AppendBig16(info, 0);                     // the channel's data: raw, no rows
+    return info;
+}
+
+TBytes TaggedBlock(const std::string& key, const TBytes& data)
+{
+    TBytes block = {'8', 'B', 'I', 'M'};
+    block.insert(block.end(), key.begin(), key.end());
+    AppendBig32(block, uint32_t(data.size()));
+    return block + data;
+}
+
+// A layer and mask section of an 8-bit file: the layer info, then an empty
+// global layer mask.
+TBytes LayerSection(int16_t count)
+{
+    const TBytes info = LayerInfo(count);
+    TBytes section;
+    AppendBig32(section, uint32_t(info.size()));
+    section = section + info;
+    AppendBig32(section, 0);
+    return section;
+}
+
+// As 16- and 32-bit files have it: empty layer info and global layer mask,
+// a block of another kind, then the layers in a block of their own.
+TBytes LayerBlockSection(const std::string& key, int16_t count)
+{
+    TBytes section(8, 0);
+    return section + TaggedBlock("lnsr", {'l', 'a', 'y', 'r'}) + TaggedBlock(key, LayerInfo(count));
+}
 
 TEST(PSDGraphic, ReadsWhatImageMagickWrites)
 {
@@ -107,8 +154,10 @@ TEST(PSDGraphic, BuiltFilesGiveTheirColours)
     TFile multichannel{.Mode = 7, .Data = {10, 20, 30, 40, 50, 60}};
     TFile duotone{.Channels = 1, .Mode = 8, .ColourModeData = TBytes(900, 7), .Data = {0, 200}};
     TFile oddCompression{.Compression = 3, .Data = {1, 2, 3, 4, 5, 6}};
-    // The fourth channel is alpha; a fifth is read past.
-    TFile fiveChannels{.Channels = 5, .Data = {10, 11, 20, 21, 30, 31, 255, 0, 1, 2}};
+    // The fourth channel is alpha (the merged image is transparent); a fifth
+    // is read past.
+    TFile fiveChannels{.Channels = 5, .Data = {10, 11, 20, 21, 30, 31, 255, 0, 1, 2},
+                       .LayerAndMaskSection = LayerSection(-1)};
     const struct {
         const char* Name;
         TFile File;
@@ -125,6 +174,65 @@ TEST(PSDGraphic, BuiltFilesGiveTheirColours)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(PixelsAsRGB(*LoadWith<TPSDGraphic>(c.File.Bytes())), c.RGB);
+    }
+}
+
+// Channels after the colour ones are saved selections, spot colours or
+// masks unless a negative layer count makes the first of them the merged
+// image's transparency, laid over white here.
+TEST(PSDGraphic, ExtraChannelsAreAlphaOnlyWhenTheMergedImageIsTransparent)
+{
+    const TBytes rgbAndTwo = {10, 11, 20, 21, 30, 31, 255, 0, 1, 2};
+    const TBytes grayAndOne = {50, 60, 0, 255};
+    const TBytes cmykAndSpot = {255, 255, 255, 255, 255, 255, 255, 0, 0, 0};  // no ink, black; spot 0
+    TBytes rgb16AndOne;  // white, black; the fourth channel full, then none
+    for (const uint16_t sample : {0xFFFF, 0, 0xFFFF, 0, 0xFFFF, 0, 0xFFFF, 0})
+        AppendBig16(rgb16AndOne, sample);
+    const TBytes opaqueRGB = {10, 20, 30, 11, 21, 31};
+    const TBytes whiteBlack = {255, 255, 255, 0, 0, 0};
+    const TBytes white = TBytes(6, 255);
+    const struct {
+        const char* Name;
+        TFile File;
+        TBytes RGB;
+    } cases[] = {
+        {"RGB, no layers", {.Channels = 5, .Data = rgbAndTwo}, opaqueRGB},
+        {"RGB, one layer", {.Channels = 5, .Data = rgbAndTwo, .LayerAndMaskSection = LayerSection(1)}, opaqueRGB},
+        {"RGB, transparent",
+         {.Channels = 5, .Data = rgbAndTwo, .LayerAndMaskSection = LayerSection(-1)},
+         {10, 20, 30, 255, 255, 255}},
+        {"multichannel, transparent",
+         {.Channels = 4, .Mode = 7, .Data = {10, 11, 20, 21, 30, 31, 0, 255}, .LayerAndMaskSection = LayerSection(-1)},
+         {255, 255, 255, 11, 21, 31}},
+        {"gray, one layer",
+         {.Channels = 2, .Mode = 1, .Data = grayAndOne, .LayerAndMaskSection = LayerSection(1)},
+         {50, 50, 50, 60, 60, 60}},
+        {"gray, transparent",
+         {.Channels = 2, .Mode = 1, .Data = grayAndOne, .LayerAndMaskSection = LayerSection(-1)},
+         {255, 255, 255, 60, 60, 60}},
+        {"CMYK with a spot channel", {.Channels = 5, .Mode = 4, .Data = cmykAndSpot}, whiteBlack},
+        {"CMYK, transparent",
+         {.Channels = 5, .Mode = 4, .Data = cmykAndSpot, .LayerAndMaskSection = LayerSection(-1)},
+         white},
+        {"16-bit RGB, layers in an Lr16 block",
+         {.Channels = 4, .Bits = 16, .Data = rgb16AndOne, .LayerAndMaskSection = LayerBlockSection("Lr16", 1)},
+         whiteBlack},
+        {"16-bit RGB, transparent by its Lr16 block",
+         {.Channels = 4, .Bits = 16, .Data = rgb16AndOne, .LayerAndMaskSection = LayerBlockSection("Lr16", -1)},
+         white},
+        {"Lr32 block, transparent",
+         {.Channels = 4, .Bits = 16, .Data = rgb16AndOne, .LayerAndMaskSection = LayerBlockSection("Lr32", -1)},
+         white},
+        // The count's first byte would be negative, the second lies beyond the section.
+        {"layer info cut short",
+         {.Channels = 5, .Data = rgbAndTwo, .LayerAndMaskSection = {0, 0, 0, 9, 0xFF}},
+         opaqueRGB},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TShownWarnings warnings;
+        EXPECT_EQ(PixelsAsRGB(*LoadWith<TPSDGraphic>(c.File.Bytes())), c.RGB);
+        EXPECT_TRUE(warnings.Texts.empty());
     }
 }
 
