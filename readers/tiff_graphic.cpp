@@ -284,8 +284,9 @@ void TTIFFGraphic::SetUpColorManager()
 {
     TColorManager& manager = ColorMgr();
     manager.SourceFlags = Props.Flags.Contains(flBigEndian) ? TConvertFlags{cvSwapBytes} : TConvertFlags{};
-    // libjpeg turns YCbCr into blue, green, red; other JPEG data keeps its samples.
-    const bool jpegConverts = Props.CompressionKind == ckJPEG && Props.ColorModel == clrYCbCr;
+    // libjpeg turns interleaved YCbCr into blue, green, red; other JPEG data
+    // keeps its samples.
+    const bool jpegConverts = Props.CompressionKind == ckJPEG && Props.ColorModel == clrYCbCr && !SeparatePlanes();
     TColorModel source = jpegConverts ? clrBGR : Props.ColorModel;
     if (source == clrIndexed && Props.HasAlphaChannel)
         source = clrGrayAlpha;

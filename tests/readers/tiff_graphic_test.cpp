@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -249,6 +250,49 @@ std::string LoadFailure(const std::vector<uint8_t>& bytes)
         return error.Message();
     }
     return "(loaded)";
+}
+
+// Signed and floating-point samples at the ends of their ranges and beyond,
+// in 4 x 2 gray files built here: signed from lowest (black) to highest
+// (white), floating point from 0 to 1 with what lies outside clamped (NaN
+// black), 32-bit integers by their high byte.
+TEST(TIFFGraphic, SignedAndFloatingPointSamplesAtTheEndsOfTheirRanges)
+{
+    const auto bytesOf = [](const auto& values) {
+        std::vector<uint8_t> bytes(sizeof values);
+        std::memcpy(bytes.data(), &values, sizeof values);  // the tests run little-endian, as the files are
+        return bytes;
+    };
+    const float nan = std::nanf("");
+    const struct {
+        const char* Name;
+        uint16_t Bits, Format;
+        std::vector<uint8_t> Data;
+        std::vector<uint8_t> Gray;
+    } cases[] = {
+        {"signed 8", 8, 2, bytesOf(std::array<int8_t, 8>{-128, -1, 0, 127, -64, 64, 1, -2}),
+         {0, 127, 128, 255, 64, 192, 129, 126}},
+        {"signed 32", 32, 2, bytesOf(std::array<int32_t, 8>{INT32_MIN, -1, 0, INT32_MAX, 0, 0, 0, 0}),
+         {0, 127, 128, 255, 128, 128, 128, 128}},
+        {"unsigned 32", 32, 1, bytesOf(std::array<uint32_t, 8>{0, 0x80000000, 0xFFFFFFFF, 0x7FFFFFFF, 0, 0, 0, 0}),
+         {0, 128, 255, 127, 0, 0, 0, 0}},
+        {"float 32", 32, 3, bytesOf(std::array<float, 8>{-1, 0, 0.5f, 1, 2, nan, INFINITY, 0.25f}),
+         {0, 0, 128, 255, 255, 0, 255, 64}},
+        {"float 64", 64, 3, bytesOf(std::array<double, 8>{-0.0, 1e-300, 0.2, 0.999, 1e300, -INFINITY, 0.5, 1}),
+         {0, 0, 51, 255, 255, 0, 128, 255}},
+    };
+    for (const auto& c : cases) {
+        TTIFFBuilder builder;
+        builder.Short(256, {4}).Short(257, {2}).Short(258, {c.Bits}).Short(259, {1}).Short(262, {1});
+        builder.Short(339, {c.Format}).Data(c.Data);
+        TMemoryStream stream(builder.Build());
+        TTIFFGraphic graphic;
+        graphic.LoadFromStream(stream);
+        std::vector<uint8_t> rgb;
+        for (const uint8_t level : c.Gray)
+            rgb.insert(rgb.end(), 3, level);
+        EXPECT_EQ(PixelsAsRGB(graphic), rgb) << c.Name;
+    }
 }
 
 // A little-endian BigTIFF file of a 4 x 2 gray picture, built from the

@@ -101,5 +101,5 @@ open("gray16_signed.rgb", "wb").write(bytes(level for level in levels for _ in r
 PYTHON
 
 seeds=../../fuzz/corpus/tiff
-cp jpeg_gray.tif jpeg_ycbcr_2x1_no_tables.tif bigtiff_be_rgb_tiles_lzw.tif fill2_gray4_lzw.tif gray_float16.tif \
+cp jpeg_gray.tif jpeg_cmyk.tif jpeg_ycbcr_2x1_no_tables.tif bigtiff_be_rgb_tiles_lzw.tif fill2_gray4_lzw.tif gray_float16.tif \
     gray16_signed.tif "$seeds/"
