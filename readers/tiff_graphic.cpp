@@ -502,7 +502,7 @@ void TTIFFGraphic::ConvertRows(const TBlockLayout& layout, uint32_t block, std::
 void TTIFFGraphic::ConvertRow(const std::vector<const void*>& planes, int y, int left, uint32_t count)
 {
     uint8_t* target = ScanLine(y) + size_t(left) * size_t(BitsPerPixel(PixelFormat())) / 8;
-    const std::vector<const void*> rows = F8BitRows.empty() ? planes : RowsIn8Bits(planes, count);
+    const std::vector<const void*>& rows = F8BitRows.empty() ? planes : RowsIn8Bits(planes, count);
     if (!FGrayRow.empty()) {
         const bool separate = rows.size() > 1;
         const auto* gray = static_cast<const uint8_t*>(rows[0]);
@@ -516,14 +516,14 @@ void TTIFFGraphic::ConvertRow(const std::vector<const void*>& planes, int y, int
         LayBGRAOverWhite(target, count, FAlpha);
 }
 
-std::vector<const void*> TTIFFGraphic::RowsIn8Bits(const std::vector<const void*>& planes, uint32_t count)
+const std::vector<const void*>& TTIFFGraphic::RowsIn8Bits(const std::vector<const void*>& planes, uint32_t count)
 {
     const size_t samples = size_t{count} * (planes.size() > 1 ? 1 : Props.SampleCount);
-    std::vector<const void*> rows(planes.size());
+    F8BitRowStarts.resize(planes.size());
     for (size_t plane = 0; plane < planes.size(); ++plane) {
         F8BitRows[plane].resize(samples);
         SamplesTo8Bits(static_cast<const uint8_t*>(planes[plane]), samples, FSampleFormat, F8BitRows[plane].data());
-        rows[plane] = F8BitRows[plane].data();
+        F8BitRowStarts[plane] = F8BitRows[plane].data();
     }
-    return rows;
+    return F8BitRowStarts;
 }

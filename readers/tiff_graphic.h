@@ -47,7 +47,7 @@ private:
                      uint32_t rows);
     void ConvertRow(const std::vector<const void*>& planes, int y, int left, uint32_t count);
     // The rows of each plane as 8-bit levels, in F8BitRows.
-    std::vector<const void*> RowsIn8Bits(const std::vector<const void*>& planes, uint32_t count);
+    const std::vector<const void*>& RowsIn8Bits(const std::vector<const void*>& planes, uint32_t count);
     void RequireKnownPredictor() const;
     uint32_t PlaneLineBytes(const TBlockLayout& layout) const;
     bool SeparatePlanes() const;
@@ -60,5 +60,6 @@ private:
     TAlphaKind FAlpha = TAlphaKind::None;
     TSampleFormat FSampleFormat;
     std::vector<std::vector<uint8_t>> F8BitRows;  // one row per plane, when samples are made 8-bit levels
+    std::vector<const void*> F8BitRowStarts;
     std::vector<uint8_t> FGrayRow;                // gray and alpha laid over white, one row
 };
