@@ -2,13 +2,13 @@
 
 #include <exception>
 
-#include "app/picture_loading.h"
+#include "app/format_table.h"
+#include "formats/bitmap/bitmap_file_header.h"
+#include "formats/icon/icon_file.h"
+#include "formats/jpeg/jpeg_image.h"
 #include "imaging/reader_base.h"
-#include "platform/bitmap.h"
-#include "platform/bitmap_file_header.h"
-#include "platform/picture.h"
+#include "platform/byte_order.h"
 #include "platform/streams.h"
-#include "writers/jpeg_image.h"
 
 namespace {
 
@@ -19,7 +19,28 @@ std::optional<TImageSize> Positive(int width, int height)
     return TImageSize{width, height};
 }
 
-std::optional<TImageSize> ReaderHeaderSize(TGraphicClass readerClass, const std::string& fileName)
+// The JPEG decoder asks for the reduced size as soon as it has read the
+// header; answering with this exception stops it there.
+struct TJPEGSizeKnown {
+    TImageSize Upright;
+};
+
+}  // namespace
+
+std::optional<TImageSize> PictureSizeFromHeader(const std::string& fileName, TGraphicClass decoderClass)
+{
+    const TFormatRow* row = FormatRowFor(decoderClass);
+    if (row == nullptr || row->HeaderSize == nullptr)
+        return std::nullopt;
+    try {
+        return row->HeaderSize(fileName, decoderClass);
+    } catch (const std::exception&) {
+        // A damaged header: decoding will say what is wrong.
+        return std::nullopt;
+    }
+}
+
+std::optional<TImageSize> ReaderHeaderSize(const std::string& fileName, TGraphicClass readerClass)
 {
     const std::unique_ptr<TGraphic> graphic = readerClass->Create();
     auto& reader = static_cast<DOzeriduZoDezazov&>(*graphic);
@@ -29,42 +50,40 @@ std::optional<TImageSize> ReaderHeaderSize(TGraphicClass readerClass, const std:
     return Positive(reader.Props.PixelWidth, reader.Props.PixelHeight);
 }
 
-std::optional<TImageSize> BitmapHeaderSize(const std::string& fileName)
+std::optional<TImageSize> BitmapHeaderSize(const std::string& fileName, TGraphicClass)
 {
     TFileStream stream(fileName, TFileStream::fmOpenRead);
     const TBitmapFileLayout layout = ReadBitmapFileHeaders(stream);
     return Positive(layout.Width, layout.Height);
 }
 
-// The JPEG decoder asks for the reduced size as soon as it has read the
-// header; answering with this exception stops it there.
-struct TJPEGSizeKnown {
-    TImageSize Upright;
-};
-
-std::optional<TImageSize> JPEGHeaderSize(const std::string& fileName)
+std::optional<TImageSize> JPEGHeaderSize(const std::string& fileName, TGraphicClass)
 {
+    TJPEGImage image;
+    image.ReducedSizeFor = [](TImageSize upright) -> TImageSize { throw TJPEGSizeKnown{upright}; };
     try {
-        LoadPicture(fileName, [](TImageSize upright) -> TImageSize { throw TJPEGSizeKnown{upright}; });
+        image.LoadFromFile(fileName);
     } catch (const TJPEGSizeKnown& known) {
         return Positive(known.Upright.Width, known.Upright.Height);
     }
     return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<TImageSize> PictureSizeFromHeader(const std::string& fileName, TGraphicClass decoderClass)
+// The logical screen; a screen of no size takes the size of its frames, which
+// only decoding tells.
+std::optional<TImageSize> GIFHeaderSize(const std::string& fileName, TGraphicClass)
 {
-    try {
-        if (InheritsFrom(decoderClass, DOzeriduZoDezazov::StaticClass()))
-            return ReaderHeaderSize(decoderClass, fileName);
-        if (decoderClass == TBitmap::StaticClass())
-            return BitmapHeaderSize(fileName);
-        if (decoderClass == TJPEGImage::StaticClass())
-            return JPEGHeaderSize(fileName);
-    } catch (const std::exception&) {
-        // A damaged header: decoding will say what is wrong.
-    }
-    return std::nullopt;
+    uint8_t header[10] = {};
+    TFileStream stream(fileName, TFileStream::fmOpenRead);
+    stream.ReadBuffer(header, sizeof header);
+    return Positive(ReadLE16(header + 6), ReadLE16(header + 8));
+}
+
+// Icons are small and their directories often wrong, so the size comes from
+// the image the loader picks.
+std::optional<TImageSize> IconHeaderSize(const std::string& fileName, TGraphicClass)
+{
+    TFileStream stream(fileName, TFileStream::fmOpenRead);
+    const TIconImage image = ReadIconFile(stream);
+    return Positive(image.Width, image.Height);
 }

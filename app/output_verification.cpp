@@ -12,9 +12,9 @@
 #include "platform/exceptions.h"
 #include "platform/streams.h"
 #include "platform/warning.h"
-#include "readers/png_graphic.h"
-#include "writers/gif_image.h"
-#include "writers/jpeg_image.h"
+#include "formats/png/png_graphic.h"
+#include "formats/gif/gif_image.h"
+#include "formats/jpeg/jpeg_image.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "app/picture_loading.h"
 
+#include "app/format_table.h"
+#include "formats/jpeg/jpeg_image.h"
 #include "imaging/format_registry.h"
 #include "platform/exceptions.h"
 #include "platform/file_names.h"
 #include "platform/messages.h"
 #include "platform/picture.h"
-#include "platform/picture_signatures.h"
-#include "writers/jpeg_image.h"
 
 namespace {
 
@@ -27,9 +27,8 @@ TGraphicClass DecoderClassFor(const std::string& fileName)
     if (GlobalFormatList)
         if (const TGraphicClass readerClass = GlobalFormatList->ClassFromContent(fileName))
             return readerClass;
-    const std::string signature = ExtensionBySignature(fileName);
-    if (const TGraphicClass byContent = signature.empty() ? nullptr : TPicture::ClassForExtension(signature))
-        return byContent;
+    if (const TGraphicClass bySignature = ClassBySignature(fileName))
+        return bySignature;
     const std::string extension = ExtensionWithoutDot(fileName);
     if (const TGraphicClass byExtension = TPicture::ClassForExtension(extension))
         return byExtension;
@@ -39,8 +38,8 @@ TGraphicClass DecoderClassFor(const std::string& fileName)
 std::unique_ptr<TPicture> LoadPicture(const std::string& fileName, const TReducedSizeFor& reducedSizeFor)
 {
     std::unique_ptr<TGraphic> graphic = DecoderClassFor(fileName)->Create();
-    if (reducedSizeFor && graphic->ClassType() == TJPEGImage::StaticClass())
-        static_cast<TJPEGImage&>(*graphic).ReducedSizeFor = reducedSizeFor;
+    if (auto* jpeg = dynamic_cast<TJPEGImage*>(graphic.get()))
+        jpeg->ReducedSizeFor = reducedSizeFor;
     graphic->LoadFromFile(fileName);
     auto picture = std::make_unique<TPicture>();
     picture->TakeGraphic(std::move(graphic));

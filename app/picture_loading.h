@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "writers/jpeg_decompression.h"
+#include "formats/jpeg/jpeg_decompression.h"
 
 #include "platform/graphic.h"
 

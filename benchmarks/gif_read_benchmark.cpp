@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/bitmap.h"
-#include "writers/gif_image.h"
+#include "formats/gif/gif_image.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "platform/bitmap.h"
 #include "platform/streams.h"
 #include "resample/lanczos_reducer.h"
-#include "writers/jpeg_decompression.h"
+#include "formats/jpeg/jpeg_decompression.h"
 
 namespace {
 

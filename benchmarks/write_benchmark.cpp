@@ -19,9 +19,9 @@
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
 #include "platform/streams.h"
-#include "writers/gif_image.h"
-#include "writers/jpeg_image.h"
-#include "writers/png_object.h"
+#include "formats/gif/gif_image.h"
+#include "formats/jpeg/jpeg_image.h"
+#include "formats/png/png_object.h"
 
 namespace {
 

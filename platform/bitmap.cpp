@@ -5,7 +5,7 @@
 #include <new>
 #include <utility>
 
-#include "platform/bitmap_file.h"
+#include "formats/bitmap/bitmap_file.h"
 #include "platform/canvas.h"
 #include "platform/exceptions.h"
 #include "platform/messages.h"

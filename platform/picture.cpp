@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/bitmap.h"
 #include "platform/exceptions.h"
 #include "platform/file_names.h"
-#include "platform/icon.h"
 #include "platform/messages.h"
-#include "platform/metafile.h"
 
 namespace {
 
@@ -22,12 +19,7 @@ std::string LowerCase(std::string text)
 // Registrations in order; a lookup walks from the end so the most recent wins.
 std::vector<TPicture::TFileFormat>& Registrations()
 {
-    static std::vector<TPicture::TFileFormat> formats = {
-        {"bmp", "Bitmaps", TBitmap::StaticClass()},
-        {"ico", "Icons", TIcon::StaticClass()},
-        {"wmf", "Metafiles", TMetafile::StaticClass()},
-        {"emf", "Enhanced Metafiles", TMetafile::StaticClass()},
-    };
+    static std::vector<TPicture::TFileFormat> formats;
     return formats;
 }
 

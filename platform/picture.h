@@ -1,6 +1,7 @@
 #pragma once
 // The picture container: holds its own copy of one picture and loads files by
-// their extension through a process-wide list of picture classes.
+// their extension through a process-wide list of picture classes, which the
+// start-up registrations fill.
 #include <memory>
 #include <string>
 #include <vector>

@@ -1,6 +1,5 @@
 #include "readers/pcx_bitmap.h"
 
-#include "platform/picture.h"
 #include "platform/streams.h"
 #include "readers/pcx_file.h"
 
@@ -14,9 +13,4 @@ void TPCXBitmap::LoadFromStream(TStream& stream)
     file.Bitmap().SaveToStream(image);
     image.SetPosition(0);
     TBitmap::LoadFromStream(image);
-}
-
-void RegisterPCXBitmapFormat()
-{
-    TPicture::RegisterFileFormat("PCX", "PCX-Format", TPCXBitmap::StaticClass());
 }

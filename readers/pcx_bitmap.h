@@ -10,7 +10,3 @@ public:
     // Raises EGraphicFormat when the file cannot be read.
     void LoadFromStream(TStream& stream) override;
 };
-
-// Registers the class for "PCX" with the picture container; called after the
-// format registry is filled, so that it wins the extension.
-void RegisterPCXBitmapFormat();

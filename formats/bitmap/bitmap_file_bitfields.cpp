@@ -1,4 +1,4 @@
-#include "platform/bitmap_file_bitfields.h"
+#include "formats/bitmap/bitmap_file_bitfields.h"
 
 #include <bit>
 

@@ -1,4 +1,4 @@
-#include "platform/bitmap_file_header.h"
+#include "formats/bitmap/bitmap_file_header.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 // the pixels needs.
 #include <cstdint>
 
-#include "platform/bitmap_file_bitfields.h"
+#include "formats/bitmap/bitmap_file_bitfields.h"
 #include "platform/pixel_formats.h"
 
 class TStream;

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/bitmap.h"
-#include "platform/bitmap_file.h"
+#include "formats/bitmap/bitmap_file.h"
 #include "platform/byte_order.h"
 #include "platform/streams.h"
 

@@ -1,4 +1,4 @@
-#include "platform/bitmap_rle.h"
+#include "formats/bitmap/bitmap_rle.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "writers/gif_block_writer.h"
+#include "formats/gif/gif_block_writer.h"
 
 #include "platform/exceptions.h"
-#include "writers/gif_messages.h"
+#include "formats/gif/gif_messages.h"
 
 size_t TGIFStream::Read(void*, size_t)
 {

@@ -1,4 +1,4 @@
-#include "writers/gif_color_lookup.h"
+#include "formats/gif/gif_color_lookup.h"
 
 namespace {
 

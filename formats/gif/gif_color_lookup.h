@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "platform/pixel_formats.h"
-#include "writers/gif_types.h"
+#include "formats/gif/gif_types.h"
 
 class TColorLookup {
 public:

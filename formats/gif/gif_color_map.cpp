@@ -1,10 +1,10 @@
-#include "writers/gif_color_map.h"
+#include "formats/gif/gif_color_map.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "platform/streams.h"
-#include "writers/gif_messages.h"
+#include "formats/gif/gif_messages.h"
 
 int TGIFColorMap::TableBits() const
 {

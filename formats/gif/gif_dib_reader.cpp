@@ -1,4 +1,4 @@
-#include "writers/gif_dib_reader.h"
+#include "formats/gif/gif_dib_reader.h"
 
 #include "platform/bitmap.h"
 

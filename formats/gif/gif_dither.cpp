@@ -1,7 +1,7 @@
-#include "writers/gif_dither.h"
+#include "formats/gif/gif_dither.h"
 
-#include "writers/gif_color_lookup.h"
-#include "writers/gif_messages.h"
+#include "formats/gif/gif_color_lookup.h"
+#include "formats/gif/gif_messages.h"
 
 TDitherEngine::TDitherEngine(int width, const TColorLookup& lookup) : FLookup(lookup), FWidth(width) {}
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "writers/gif_types.h"
+#include "formats/gif/gif_types.h"
 
 class TColorLookup;
 

@@ -1,11 +1,11 @@
-#include "writers/gif_encoder.h"
+#include "formats/gif/gif_encoder.h"
 
 #include <algorithm>
 #include <iterator>
 
 #include "platform/streams.h"
-#include "writers/gif_block_writer.h"
-#include "writers/gif_messages.h"
+#include "formats/gif/gif_block_writer.h"
+#include "formats/gif/gif_messages.h"
 
 namespace {
 

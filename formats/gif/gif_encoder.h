@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "writers/gif_hash_table.h"
-#include "writers/gif_types.h"
+#include "formats/gif/gif_hash_table.h"
+#include "formats/gif/gif_types.h"
 
 class TGIFWriter;
 class TStream;

@@ -1,11 +1,11 @@
-#include "writers/gif_extensions.h"
+#include "formats/gif/gif_extensions.h"
 
 #include <algorithm>
 
 #include "platform/byte_order.h"
 #include "platform/streams.h"
-#include "writers/gif_image.h"
-#include "writers/gif_messages.h"
+#include "formats/gif/gif_image.h"
+#include "formats/gif/gif_messages.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "writers/gif_item.h"
-#include "writers/gif_reading.h"
+#include "formats/gif/gif_item.h"
+#include "formats/gif/gif_reading.h"
 
 // Introducer, label and what follows; every kind reads and writes its own.
 class TGIFLabelledExtension : public TGIFExtension {

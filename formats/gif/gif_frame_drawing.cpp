@@ -3,9 +3,9 @@
 // transparent pixels leaving the canvas as it was. Later frames of an
 // animation are never shown, so they are never drawn.
 #include "platform/canvas.h"
-#include "writers/gif_extensions.h"
-#include "writers/gif_image.h"
-#include "writers/gif_messages.h"
+#include "formats/gif/gif_extensions.h"
+#include "formats/gif/gif_image.h"
+#include "formats/gif/gif_messages.h"
 
 namespace {
 

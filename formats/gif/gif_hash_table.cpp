@@ -1,4 +1,4 @@
-#include "writers/gif_hash_table.h"
+#include "formats/gif/gif_hash_table.h"
 
 #include <cstddef>
 

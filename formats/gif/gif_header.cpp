@@ -1,11 +1,11 @@
-#include "writers/gif_header.h"
+#include "formats/gif/gif_header.h"
 
 #include <vector>
 
 #include "platform/byte_order.h"
 #include "platform/streams.h"
-#include "writers/gif_image.h"
-#include "writers/gif_messages.h"
+#include "formats/gif/gif_image.h"
+#include "formats/gif/gif_messages.h"
 
 void TGIFHeader::Clear()
 {

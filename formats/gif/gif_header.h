@@ -3,8 +3,8 @@
 // the global colour table.
 #include <cstdint>
 
-#include "writers/gif_color_map.h"
-#include "writers/gif_item.h"
+#include "formats/gif/gif_color_map.h"
+#include "formats/gif/gif_item.h"
 
 // Stored as written, fields in file order.
 struct TLogicalScreenDescriptor {

@@ -1,10 +1,9 @@
-#include "writers/gif_image.h"
+#include "formats/gif/gif_image.h"
 
 #include <algorithm>
 
 #include "platform/bitmap.h"
-#include "platform/picture.h"
-#include "writers/gif_messages.h"
+#include "formats/gif/gif_messages.h"
 
 ZV_DEFINE_GRAPHIC_CLASS(TGIFImage, TGraphic, nullptr)
 
@@ -112,9 +111,4 @@ void TGIFImage::SaveToStream(TStream& stream)
     for (const auto& frame : FImages)
         frame->SaveToStream(stream);
     TGIFTrailer(*this).SaveToStream(stream);
-}
-
-void RegisterGIFImageFormat()
-{
-    TPicture::RegisterFileFormat("GIF", "GIF Image", TGIFImage::StaticClass());
 }

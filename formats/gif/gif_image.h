@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/graphic.h"
-#include "writers/gif_header.h"
-#include "writers/gif_sub_image.h"
-#include "writers/gif_types.h"
+#include "formats/gif/gif_header.h"
+#include "formats/gif/gif_sub_image.h"
+#include "formats/gif/gif_types.h"
 
 using TGIFImageList = std::vector<std::unique_ptr<TGIFSubImage>>;
 
@@ -72,7 +72,3 @@ private:
     TGIFHeader FHeader{*this};
     TGIFImageList FImages;
 };
-
-// Registers the extension "GIF" with the picture container. The start-up
-// code calls it.
-void RegisterGIFImageFormat();

@@ -1,4 +1,4 @@
-#include "writers/gif_item.h"
+#include "formats/gif/gif_item.h"
 
 #include <cstdint>
 

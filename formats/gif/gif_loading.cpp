@@ -10,11 +10,11 @@
 #include "platform/messages.h"
 #include "platform/streams.h"
 #include "platform/warning.h"
-#include "writers/gif_extensions.h"
-#include "writers/gif_image.h"
-#include "writers/gif_lzw_decoder.h"
-#include "writers/gif_messages.h"
-#include "writers/gif_reading.h"
+#include "formats/gif/gif_extensions.h"
+#include "formats/gif/gif_image.h"
+#include "formats/gif/gif_lzw_decoder.h"
+#include "formats/gif/gif_messages.h"
+#include "formats/gif/gif_reading.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "writers/gif_lzw_decoder.h"
+#include "formats/gif/gif_lzw_decoder.h"
 
 #include "platform/streams.h"
-#include "writers/gif_messages.h"
-#include "writers/gif_reading.h"
-#include "writers/gif_types.h"
+#include "formats/gif/gif_messages.h"
+#include "formats/gif/gif_reading.h"
+#include "formats/gif/gif_types.h"
 
 namespace {
 

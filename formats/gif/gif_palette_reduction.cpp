@@ -1,10 +1,10 @@
-#include "writers/gif_palette_reduction.h"
+#include "formats/gif/gif_palette_reduction.h"
 
 #include "platform/bitmap.h"
-#include "writers/gif_color_lookup.h"
-#include "writers/gif_dib_reader.h"
-#include "writers/gif_dither.h"
-#include "writers/gif_messages.h"
+#include "formats/gif/gif_color_lookup.h"
+#include "formats/gif/gif_dib_reader.h"
+#include "formats/gif/gif_dither.h"
+#include "formats/gif/gif_messages.h"
 
 namespace {
 

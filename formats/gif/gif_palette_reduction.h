@@ -2,7 +2,7 @@
 // Reducing a true-colour bitmap to a palette of at most 256 colours.
 #include <memory>
 
-#include "writers/gif_types.h"
+#include "formats/gif/gif_types.h"
 
 class TBitmap;
 

@@ -1,8 +1,8 @@
-#include "writers/gif_reading.h"
+#include "formats/gif/gif_reading.h"
 
 #include "platform/streams.h"
-#include "writers/gif_messages.h"
-#include "writers/gif_types.h"
+#include "formats/gif/gif_messages.h"
+#include "formats/gif/gif_types.h"
 
 void ReadGIFRecord(TStream& stream, void* buffer, size_t count)
 {

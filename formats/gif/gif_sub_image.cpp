@@ -1,4 +1,4 @@
-#include "writers/gif_sub_image.h"
+#include "formats/gif/gif_sub_image.h"
 
 #include <cstring>
 #include <new>
@@ -8,10 +8,10 @@
 #include "platform/byte_order.h"
 #include "platform/messages.h"
 #include "platform/streams.h"
-#include "writers/gif_encoder.h"
-#include "writers/gif_image.h"
-#include "writers/gif_messages.h"
-#include "writers/gif_palette_reduction.h"
+#include "formats/gif/gif_encoder.h"
+#include "formats/gif/gif_image.h"
+#include "formats/gif/gif_messages.h"
+#include "formats/gif/gif_palette_reduction.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <span>
 #include <vector>
 
-#include "writers/gif_color_map.h"
-#include "writers/gif_item.h"
-#include "writers/gif_types.h"
+#include "formats/gif/gif_color_map.h"
+#include "formats/gif/gif_item.h"
+#include "formats/gif/gif_types.h"
 
 class TBitmap;
 class TGIFGraphicControlExtension;

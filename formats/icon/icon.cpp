@@ -1,9 +1,9 @@
-#include "platform/icon.h"
+#include "formats/icon/icon.h"
 
 #include <algorithm>
 
 #include "platform/canvas.h"
-#include "platform/icon_file.h"
+#include "formats/icon/icon_file.h"
 
 ZV_DEFINE_GRAPHIC_CLASS(TIcon, TGraphic, nullptr)
 

@@ -2,7 +2,7 @@
 // Windows icons (.ico). A file may hold several images; the icon shows the one
 // a user would expect: the largest, and of those the deepest colour.
 #include "platform/graphic.h"
-#include "platform/icon_image.h"
+#include "formats/icon/icon_image.h"
 
 class TIcon : public TGraphic {
     ZV_GRAPHIC_CLASS();

@@ -1,4 +1,4 @@
-#include "platform/icon_dib.h"
+#include "formats/icon/icon_dib.h"
 
 #include "platform/exceptions.h"
 #include "platform/byte_order.h"

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/icon_image.h"
+#include "formats/icon/icon_image.h"
 
 // Judges the image from the start of its entry (the header suffices) and
 // checks that an entry of EntrySize bytes holds all of it.

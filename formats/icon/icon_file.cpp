@@ -1,12 +1,12 @@
-#include "platform/icon_file.h"
+#include "formats/icon/icon_file.h"
 
 #include <algorithm>
 
 #include "platform/exceptions.h"
 #include "platform/byte_order.h"
-#include "platform/icon_dib.h"
+#include "formats/icon/icon_dib.h"
 #include "platform/messages.h"
-#include "platform/png_image_decoder.h"
+#include "formats/png/png_image_decoder.h"
 #include "platform/streams.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // Icon and cursor files: a directory of images, each a bitmap (DIB) or a PNG
 // stream.
-#include "platform/icon_image.h"
+#include "formats/icon/icon_image.h"
 
 class TStream;
 

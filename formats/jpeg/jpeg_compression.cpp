@@ -1,4 +1,4 @@
-#include "writers/jpeg_compression.h"
+#include "formats/jpeg/jpeg_compression.h"
 
 #include <array>
 #include <new>

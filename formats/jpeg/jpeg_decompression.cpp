@@ -1,4 +1,4 @@
-#include "writers/jpeg_decompression.h"
+#include "formats/jpeg/jpeg_decompression.h"
 
 #include <string>
 #include <utility>

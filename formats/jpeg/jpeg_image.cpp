@@ -1,10 +1,9 @@
-#include "writers/jpeg_image.h"
+#include "formats/jpeg/jpeg_image.h"
 
 #include "platform/bitmap.h"
-#include "platform/picture.h"
 #include "platform/streams.h"
-#include "writers/jpeg_compression.h"
-#include "writers/jpeg_decompression.h"
+#include "formats/jpeg/jpeg_compression.h"
+#include "formats/jpeg/jpeg_decompression.h"
 
 ZV_DEFINE_GRAPHIC_CLASS(TJPEGImage, TGraphic, nullptr)
 
@@ -65,10 +64,4 @@ bool TJPEGImage::GiveOpaquePixels(TBitmap& target)
 void TJPEGImage::Draw(TCanvas& canvas, const TRect& rect) const
 {
     FBitmap->Draw(canvas, rect);
-}
-
-void RegisterJPEGImageFormats()
-{
-    TPicture::RegisterFileFormat("jpeg", "JPEG Image File", TJPEGImage::StaticClass());
-    TPicture::RegisterFileFormat("jpg", "JPEG Image File", TJPEGImage::StaticClass());
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/graphic.h"
-#include "writers/jpeg_decompression.h"
+#include "formats/jpeg/jpeg_decompression.h"
 
 class TBitmap;
 
@@ -47,7 +47,3 @@ private:
     std::vector<uint8_t> FData;
     std::unique_ptr<TBitmap> FBitmap;
 };
-
-// Registers the extensions "jpeg" and "jpg" with the picture container; the
-// start-up code calls it before any other registration.
-void RegisterJPEGImageFormats();

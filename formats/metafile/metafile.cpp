@@ -1,4 +1,4 @@
-#include "platform/metafile.h"
+#include "formats/metafile/metafile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +7,10 @@
 #include "platform/canvas.h"
 #include "platform/exceptions.h"
 #include "platform/messages.h"
-#include "platform/metafile_cairo.h"
-#include "platform/metafile_device.h"
-#include "platform/metafile_emf_player.h"
-#include "platform/metafile_wmf_player.h"
+#include "formats/metafile/metafile_cairo.h"
+#include "formats/metafile/metafile_device.h"
+#include "formats/metafile/metafile_emf_player.h"
+#include "formats/metafile/metafile_wmf_player.h"
 #include "platform/streams.h"
 #include "platform/warning.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/graphic.h"
-#include "platform/metafile_geometry.h"
+#include "formats/metafile/metafile_geometry.h"
 
 
 class TMetafile : public TGraphic {

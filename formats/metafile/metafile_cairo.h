@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "platform/metafile_geometry.h"
+#include "formats/metafile/metafile_geometry.h"
 
 namespace metafile_cairo {
 

@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/metafile_geometry.h"
+#include "formats/metafile/metafile_geometry.h"
 
 // Pen styles, brush styles and mapping modes keep their numbers from the files.
 enum : uint32_t { PenSolid = 0, PenDash = 1, PenDot = 2, PenDashDot = 3, PenDashDotDot = 4, PenNull = 5 };

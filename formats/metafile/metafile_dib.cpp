@@ -1,10 +1,10 @@
-#include "platform/metafile_dib.h"
+#include "formats/metafile/metafile_dib.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "platform/bitmap.h"
-#include "platform/bitmap_file.h"
+#include "formats/bitmap/bitmap_file.h"
 #include "platform/endian_bytes.h"
 #include "platform/exceptions.h"
 #include "platform/streams.h"

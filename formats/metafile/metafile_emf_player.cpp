@@ -1,4 +1,4 @@
-#include "platform/metafile_emf_player.h"
+#include "formats/metafile/metafile_emf_player.h"
 
 #include <uemf.h>
 #include <uemf_safe.h>
@@ -9,8 +9,8 @@
 #include <cstddef>
 
 #include "platform/endian_bytes.h"
-#include "platform/metafile_dib.h"
-#include "platform/metafile_records.h"
+#include "formats/metafile/metafile_dib.h"
+#include "formats/metafile/metafile_records.h"
 
 namespace {
 
@@ -71,18 +71,18 @@ template <class Visit>
 bool ForEachRecord(std::span<const uint8_t> bytes, Visit visit)
 {
     const TEndianBytes file(bytes.data(), bytes.size());
-    size_t offset = 0;
-    while (file.Holds(offset, RecordHeader)) {
-        const uint32_t type = *file.Read32(offset);
+    const auto measure = [&file](size_t offset) -> std::optional<TRecordExtent> {
+        if (!file.Holds(offset, RecordHeader))
+            return std::nullopt;
         const uint32_t size = *file.Read32(offset + 4);
-        if (size < RecordHeader || size % 4 != 0 || !file.Holds(offset, size))
-            return false;
-        if (type == U_EMR_EOF)
-            return true;
+        if (size < RecordHeader || size % 4 != 0)
+            return std::nullopt;
+        return TRecordExtent{*file.Read32(offset), size};
+    };
+    return WalkRecords(0, bytes.size(), U_EMR_EOF, measure, [&](uint32_t type, size_t offset, size_t size) {
         visit(type, TRecordBytes(bytes.subspan(offset, size)));
-        offset += size;
-    }
-    return false;
+        return true;
+    });
 }
 
 class TEmfPlayer {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-#include "platform/metafile_device.h"
+#include "formats/metafile/metafile_device.h"
 
 struct TEmfFrame {
     TRectF Frame;  // in the reference device's pixels: what the output shows

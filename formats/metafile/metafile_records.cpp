@@ -1,4 +1,4 @@
-#include "platform/metafile_records.h"
+#include "formats/metafile/metafile_records.h"
 
 #include "platform/endian_bytes.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/metafile_device.h"
+#include "formats/metafile/metafile_device.h"
 
 class TRecordBytes {
 public:
@@ -45,6 +45,32 @@ public:
 private:
     std::span<const uint8_t> FBytes;
 };
+
+// A record's type and length in bytes, header included.
+struct TRecordExtent {
+    uint32_t Type;
+    size_t Size;
+};
+
+// Walks the records from Offset to End: Measure tells each record's extent,
+// or none when it cannot be right; Visit plays it and may stop the walk.
+// Answers true at the end-of-file record or when Visit stops, false when the
+// records run out or turn unreadable first.
+template <class Measure, class Visit>
+bool WalkRecords(size_t offset, size_t end, uint32_t endOfFile, Measure measure, Visit visit)
+{
+    while (offset < end) {
+        const std::optional<TRecordExtent> record = measure(offset);
+        if (!record || record->Size == 0 || record->Size > end - offset)
+            return false;
+        if (record->Type == endOfFile)
+            return true;
+        if (!visit(record->Type, offset, record->Size))
+            return true;
+        offset += record->Size;
+    }
+    return false;
+}
 
 // Where a record's pointer into the file lands within the record.
 inline uint64_t OffsetWithin(const TRecordBytes& record, const void* pointer)

@@ -1,10 +1,10 @@
-#include "platform/metafile_device.h"
+#include "formats/metafile/metafile_device.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "platform/metafile_cairo.h"
+#include "formats/metafile/metafile_cairo.h"
 
 using namespace metafile_cairo;
 

@@ -1,4 +1,4 @@
-#include "platform/metafile_wmf_player.h"
+#include "formats/metafile/metafile_wmf_player.h"
 
 #include <uwmf.h>
 
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/endian_bytes.h"
-#include "platform/metafile_dib.h"
-#include "platform/metafile_records.h"
+#include "formats/metafile/metafile_dib.h"
+#include "formats/metafile/metafile_records.h"
 
 namespace {
 
@@ -29,26 +29,23 @@ bool ForEachRecord(std::span<const uint8_t> bytes, Visit visit)
     const char* limit = contents + bytes.size();
     U_WMRPLACEABLE placeable{};
     U_WMRHEADER header{};
-    size_t offset = static_cast<size_t>(std::max(0, wmfheader_get(contents, limit, &placeable, &header)));
-    if (offset == 0)
+    const size_t start = static_cast<size_t>(std::max(0, wmfheader_get(contents, limit, &placeable, &header)));
+    if (start == 0)
         return false;
-    std::vector<uint8_t> record;
-    while (offset < bytes.size()) {
+    const auto measure = [&](size_t offset) -> std::optional<TRecordExtent> {
         const size_t size = U_WMRRECSAFE_get(contents + offset, limit);
-        if (size == 0 || size > bytes.size() - offset)
-            return false;
-        const uint8_t type = bytes[offset + 4];
-        if (type == U_WMR_EOF)
-            return true;
+        if (size == 0 || bytes.size() - offset <= 4)
+            return std::nullopt;
+        return TRecordExtent{bytes[offset + 4], size};
+    };
+    std::vector<uint8_t> record;
+    return WalkRecords(start, bytes.size(), U_WMR_EOF, measure, [&](uint32_t type, size_t offset, size_t size) {
         // The library reads a record's fixed fields without asking its size;
         // a short record reads zeros instead of the next record or beyond.
         record.assign(bytes.begin() + offset, bytes.begin() + offset + size);
         record.resize(size + FixedFieldsReserve, 0);
-        if (!visit(type, TRecordBytes(std::span(record).first(size))))
-            return true;
-        offset += size;
-    }
-    return false;
+        return visit(static_cast<uint8_t>(type), TRecordBytes(std::span(record).first(size)));
+    });
 }
 
 class TWmfPlayer {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-#include "platform/metafile_device.h"
+#include "formats/metafile/metafile_device.h"
 
 struct TWmfFrame {
     // The logical rectangle the picture covers; the player maps it onto the

@@ -1,4 +1,4 @@
-#include "platform/png_chunks.h"
+#include "formats/png/png_chunk_parsing.h"
 
 #include <algorithm>
 

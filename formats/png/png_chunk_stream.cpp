@@ -1,4 +1,4 @@
-#include "writers/png_chunk_stream.h"
+#include "formats/png/png_chunk_stream.h"
 
 #include <zlib.h>
 

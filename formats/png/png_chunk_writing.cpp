@@ -1,11 +1,11 @@
-#include "writers/png_chunks.h"
+#include "formats/png/png_chunk_writing.h"
 
 #include <algorithm>
 
 #include "platform/streams.h"
-#include "writers/png_chunk_stream.h"
-#include "writers/png_image_data.h"
-#include "writers/png_object.h"
+#include "formats/png/png_chunk_stream.h"
+#include "formats/png/png_image_data_encoding.h"
+#include "formats/png/png_object.h"
 
 TChunk::TChunk(TPNGObject& owner, const char* type, std::vector<uint8_t> data)
     : FOwner(owner), FType(type, 4), FData(std::move(data))

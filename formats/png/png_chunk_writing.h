@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/bitmap.h"
-#include "writers/png_types.h"
+#include "formats/png/png_types.h"
 
 class TPNGObject;
 class TStream;

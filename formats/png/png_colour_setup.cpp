@@ -1,8 +1,8 @@
-#include "readers/png_colour_setup.h"
+#include "formats/png/png_colour_setup.h"
 
 #include <vector>
 
-#include "readers/png_white_backdrop.h"
+#include "formats/png/png_white_backdrop.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "imaging/color_manager.h"
 #include "platform/geometry.h"
-#include "platform/png_chunks.h"
-#include "platform/png_colours.h"
+#include "formats/png/png_chunk_parsing.h"
+#include "formats/png/png_colours.h"
 
 // Configures source and target of the colour manager and answers the pixel
 // format of the bitmap.

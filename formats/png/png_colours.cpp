@@ -1,6 +1,6 @@
-#include "platform/png_colours.h"
+#include "formats/png/png_colours.h"
 
-#include "platform/png_scanlines.h"
+#include "formats/png/png_scanlines.h"
 
 namespace {
 

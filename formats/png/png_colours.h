@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/png_chunks.h"
+#include "formats/png/png_chunk_parsing.h"
 
 struct TPngColours {
     // PLTE: red, green, blue for each entry.

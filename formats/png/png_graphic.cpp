@@ -1,14 +1,14 @@
-#include "readers/png_graphic.h"
+#include "formats/png/png_graphic.h"
 
 #include <limits>
 #include <optional>
 #include <vector>
 
-#include "platform/png_image_data.h"
+#include "formats/png/png_image_data_inflating.h"
 #include "platform/streams.h"
 #include "platform/warning.h"
-#include "readers/png_colour_setup.h"
-#include "readers/png_white_backdrop.h"
+#include "formats/png/png_colour_setup.h"
+#include "formats/png/png_white_backdrop.h"
 
 ZV_DEFINE_GRAPHIC_CLASS(TPNGGraphic, DOzeriduZoDezazov, &TPNGGraphic::ProbeStream)
 

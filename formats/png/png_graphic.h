@@ -5,8 +5,8 @@
 // shares (platform/png_*); this reader turns the rows into its bitmap.
 #include "imaging/reader_base.h"
 #include "platform/geometry.h"
-#include "platform/png_colours.h"
-#include "platform/png_scanlines.h"
+#include "formats/png/png_colours.h"
+#include "formats/png/png_scanlines.h"
 
 class TPNGGraphic : public DOzeriduZoDezazov {
     ZV_GRAPHIC_CLASS();

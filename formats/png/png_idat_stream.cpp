@@ -1,11 +1,11 @@
-#include "writers/png_idat_stream.h"
+#include "formats/png/png_idat_stream.h"
 
 #include <algorithm>
 #include <string>
 
 #include "platform/exceptions.h"
-#include "writers/png_chunk_stream.h"
-#include "writers/writer_messages.h"
+#include "formats/png/png_chunk_stream.h"
+#include "formats/writer_messages.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "writers/png_image_data.h"
+#include "formats/png/png_image_data_encoding.h"
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
 #include "platform/pixel_formats.h"
-#include "writers/png_chunks.h"
-#include "writers/png_idat_stream.h"
-#include "writers/png_object.h"
-#include "writers/png_row_filters.h"
+#include "formats/png/png_chunk_writing.h"
+#include "formats/png/png_idat_stream.h"
+#include "formats/png/png_object.h"
+#include "formats/png/png_row_filters.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/png_image_data.h"
+#include "formats/png/png_image_data_inflating.h"
 
 #include <algorithm>
 

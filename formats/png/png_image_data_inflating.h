@@ -8,7 +8,7 @@
 
 #include <zlib.h>
 
-#include "platform/png_chunks.h"
+#include "formats/png/png_chunk_parsing.h"
 
 class TPngImageData {
 public:

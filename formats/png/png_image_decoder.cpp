@@ -1,12 +1,12 @@
-#include "platform/png_image_decoder.h"
+#include "formats/png/png_image_decoder.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "platform/png_colours.h"
-#include "platform/png_image_data.h"
-#include "platform/png_scanlines.h"
+#include "formats/png/png_colours.h"
+#include "formats/png/png_image_data_inflating.h"
+#include "formats/png/png_scanlines.h"
 #include "platform/streams.h"
 
 namespace {

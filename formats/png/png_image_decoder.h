@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/pixel_formats.h"
-#include "platform/png_chunks.h"
+#include "formats/png/png_chunk_parsing.h"
 
 // Sides beyond this are taken for corrupt data.
 inline constexpr int MaxPngSide = 4096;

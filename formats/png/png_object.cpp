@@ -1,12 +1,11 @@
-#include "writers/png_object.h"
+#include "formats/png/png_object.h"
 
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/exceptions.h"
-#include "platform/picture.h"
 #include "platform/streams.h"
-#include "writers/png_chunks.h"
-#include "writers/writer_messages.h"
+#include "formats/png/png_chunk_writing.h"
+#include "formats/writer_messages.h"
 
 ZV_DEFINE_GRAPHIC_CLASS(TPNGObject, TGraphic, nullptr)
 
@@ -103,9 +102,4 @@ void TPNGObject::Draw(TCanvas& canvas, const TRect& rect) const
 {
     if (!Empty())
         canvas.DrawPixels(TPNGPixels(Header().Raster(), FDrawingGamma), rect);
-}
-
-void RegisterPNGObjectFormat()
-{
-    TPicture::RegisterFileFormat("PNG", "Portable Network Graphics", TPNGObject::StaticClass());
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/graphic.h"
-#include "writers/png_types.h"
+#include "formats/png/png_types.h"
 
 class TBitmap;
 class TChunk;
@@ -56,6 +56,3 @@ private:
     TGammaTable FDrawingGamma = IdentityGammaTable();
     TGammaTable FEncodingGamma = IdentityGammaTable();
 };
-
-// Registers the extension "PNG" with the picture container.
-void RegisterPNGObjectFormat();

@@ -1,4 +1,4 @@
-#include "writers/png_row_filters.h"
+#include "formats/png/png_row_filters.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/png_paeth.h"
-#include "writers/png_types.h"
+#include "formats/png/png_paeth.h"
+#include "formats/png/png_types.h"
 
 struct TFilteredRow {
     uint8_t FilterType;

@@ -1,10 +1,10 @@
-#include "platform/png_scanlines.h"
+#include "formats/png/png_scanlines.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "platform/png_paeth.h"
+#include "formats/png/png_paeth.h"
 
 namespace {
 

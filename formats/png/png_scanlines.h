@@ -7,8 +7,8 @@
 #include <functional>
 #include <span>
 
-#include "platform/png_chunks.h"
-#include "platform/png_image_data.h"
+#include "formats/png/png_chunk_parsing.h"
+#include "formats/png/png_image_data_inflating.h"
 
 struct TPngPass {
     int XStart;

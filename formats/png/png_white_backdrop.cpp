@@ -1,4 +1,4 @@
-#include "readers/png_white_backdrop.h"
+#include "formats/png/png_white_backdrop.h"
 
 #include "platform/pixel_formats.h"
 

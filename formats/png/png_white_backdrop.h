@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/png_chunks.h"
-#include "platform/png_colours.h"
-#include "platform/png_scanlines.h"
+#include "formats/png/png_chunk_parsing.h"
+#include "formats/png/png_colours.h"
+#include "formats/png/png_scanlines.h"
 
 // A level with the given coverage over white, rounded to the nearest.
 inline uint8_t OverWhite(uint8_t level, uint8_t alpha)

@@ -116,7 +116,7 @@ TEST(BatchDryRun, PrintsNamesSizesAndDeletionsAndTouchesNothing)
                                             "--output-dir", root.File("out"), root.File("pics")});
     EXPECT_EQ(outcome.Status, ExitSuccess) << outcome.Err;
     EXPECT_EQ(outcome.Out, root.File("pics/a.gif") + " -> " + root.File("out/pics/a.png") +
-                               " (size known after decoding) [original moved to the trash]\n" +
+                               " (2 x 1) [original moved to the trash]\n" +
                                root.File("pics/photo.bmp") + " -> " + root.File("out/pics/photo.png") +
                                " (2 x 1) [original moved to the trash]\n" + root.File("pics/photo.ppm") + " -> " +
                                root.File("out/pics/photo (2).png") + " (1 x 3) [original moved to the trash]\n");
@@ -158,8 +158,11 @@ TEST(BatchDryRun, ARealRunAfterwardsGivesThePrintedNamesAndSizes)
     WriteTestPicture(root.File("seed.bmp"), 40, 30);
     ASSERT_EQ(RunBatch({"--format", "png", root.File("seed.bmp")}).Status, ExitSuccess);
     ASSERT_EQ(RunBatch({"--format", "jpg", root.File("seed.bmp")}).Status, ExitSuccess);
+    ASSERT_EQ(RunBatch({"--format", "gif", root.File("seed.bmp")}).Status, ExitSuccess);
     fs::rename(root.File("seed.png"), root.File("photo.png"));
     fs::rename(root.File("seed.jpg"), root.File("photo.jpg"));
+    fs::rename(root.File("seed.gif"), root.File("photo.gif"));
+    fs::copy_file(std::string(ZV_TEST_DATA) + "/ico/two_sizes.ico", root.File("icon.ico"));  // made by ImageMagick
     fs::rename(root.File("seed.bmp"), root.File("photo.bmp"));
     WriteTestPicture(root.File("photo.ppm"), 30, 40);
     WriteTestPicture(root.File("twice.bmp"), 8, 8);
@@ -167,7 +170,8 @@ TEST(BatchDryRun, ARealRunAfterwardsGivesThePrintedNamesAndSizes)
     const std::vector<std::vector<std::string>> cases = {
         {"--format", "png", "--no-overwrite", "--reduce", "50", root.Path()},
         {"--format", "gif", "--preset", "0", "--delete-originals", "--keep-going", root.File("twice.bmp"),
-         root.File("twice.bmp"), root.File("photo.jpg"), root.File("photo.png")},
+         root.File("twice.bmp"), root.File("photo.jpg"), root.File("photo.png"), root.File("photo.gif"),
+         root.File("icon.ico")},
     };
     for (const auto& arguments : cases) {
         SCOPED_TRACE(testing::PrintToString(arguments));

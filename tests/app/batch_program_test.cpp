@@ -25,7 +25,7 @@
 #include "tests/app/batch_output.h"
 #include "tests/test_files.h"
 #include "tests/test_pictures.h"
-#include "tests/writers/writer_test_support.h"
+#include "tests/formats/writer_test_support.h"
 
 namespace {
 

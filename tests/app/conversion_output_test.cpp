@@ -17,7 +17,7 @@
 
 #include "app/conversion_job.h"
 #include "tests/test_files.h"
-#include "tests/writers/writer_test_support.h"
+#include "tests/formats/writer_test_support.h"
 
 namespace {
 

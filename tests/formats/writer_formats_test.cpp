@@ -9,40 +9,11 @@
 #include "platform/bitmap.h"
 #include "platform/picture.h"
 #include "tests/test_files.h"
-#include "tests/writers/writer_test_support.h"
-#include "writers/jpeg_image.h"
-#include "writers/png_object.h"
+#include "tests/formats/writer_test_support.h"
+#include "formats/jpeg/jpeg_image.h"
+#include "formats/png/png_object.h"
 
 namespace {
-
-TEST(WriterFormats, RegistrationsReachThePictureContainer)
-{
-    RegisterJPEGImageFormats();
-    RegisterPNGObjectFormat();
-    std::vector<TPicture::TFileFormat> ours;
-    for (const TPicture::TFileFormat& format : TPicture::FileFormats())
-        if (format.Class == TJPEGImage::StaticClass() || format.Class == TPNGObject::StaticClass())
-            ours.push_back(format);
-    EXPECT_EQ(TPicture::ClassForExtension("Png"), TPNGObject::StaticClass());
-    TPicture::UnregisterGraphicClass(TJPEGImage::StaticClass());
-    TPicture::UnregisterGraphicClass(TPNGObject::StaticClass());
-
-    ASSERT_EQ(ours.size(), 3u);
-    const struct {
-        const char* Extension;
-        const char* Description;
-        TGraphicClass Class;
-    } expected[] = {
-        {"jpeg", "JPEG Image File", TJPEGImage::StaticClass()},
-        {"jpg", "JPEG Image File", TJPEGImage::StaticClass()},
-        {"png", "Portable Network Graphics", TPNGObject::StaticClass()},
-    };
-    for (size_t i = 0; i < ours.size(); ++i) {
-        EXPECT_EQ(ours[i].Extension, expected[i].Extension);
-        EXPECT_EQ(ours[i].Description, expected[i].Description);
-        EXPECT_EQ(ours[i].Class, expected[i].Class);
-    }
-}
 
 TEST(WriterFormats, ConversionJobWritesJPEGAndPNGFiles)
 {

@@ -1,4 +1,4 @@
-#include "tests/writers/writer_test_support.h"
+#include "tests/formats/writer_test_support.h"
 
 #include <algorithm>
 #include <cstdio>

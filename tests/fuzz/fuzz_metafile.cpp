@@ -9,7 +9,7 @@
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/exceptions.h"
-#include "platform/metafile.h"
+#include "formats/metafile/metafile.h"
 #include "platform/streams.h"
 #include "platform/warning.h"
 

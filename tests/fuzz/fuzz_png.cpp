@@ -10,11 +10,11 @@
 #include <zlib.h>
 
 #include "platform/exceptions.h"
-#include "platform/png_chunks.h"
-#include "platform/png_image_decoder.h"
+#include "formats/png/png_chunk_parsing.h"
+#include "formats/png/png_image_decoder.h"
 #include "platform/streams.h"
 #include "platform/warning.h"
-#include "readers/png_graphic.h"
+#include "formats/png/png_graphic.h"
 
 namespace {
 

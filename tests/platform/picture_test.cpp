@@ -2,8 +2,6 @@
 
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
-#include "platform/icon.h"
-#include "platform/metafile.h"
 #include "platform/picture.h"
 #include "tests/test_files.h"
 
@@ -20,18 +18,17 @@ class TTestGraphic : public TBitmap {
 };
 ZV_DEFINE_GRAPHIC_CLASS(TTestGraphic, TBitmap, nullptr)
 
-TEST(PictureRegistry, KnowsThePlatformFormatsFromTheStart)
+// The start-up registrations fill the list; these tests run without them.
+TEST(PictureRegistry, KnowsNoExtensionUntilOneIsRegistered)
 {
-    EXPECT_EQ(TPicture::ClassForExtension("bmp"), TBitmap::StaticClass());
-    EXPECT_EQ(TPicture::ClassForExtension("ICO"), TIcon::StaticClass());
-    EXPECT_EQ(TPicture::ClassForExtension("Wmf"), TMetafile::StaticClass());
-    EXPECT_EQ(TPicture::ClassForExtension("emf"), TMetafile::StaticClass());
-    EXPECT_EQ(TPicture::ClassForExtension("xyz"), nullptr);
+    EXPECT_EQ(TPicture::ClassForExtension("bmp"), nullptr);
     EXPECT_EQ(TPicture::ClassForExtension(""), nullptr);
+    EXPECT_TRUE(TPicture::FileFormats().empty());
 }
 
 TEST(PictureRegistry, MostRecentRegistrationWinsAndWithdrawalTakesDerivedClasses)
 {
+    TPicture::RegisterFileFormat("bmp", "Bitmaps", TBitmap::StaticClass());
     TPicture::RegisterFileFormat("TST", "first", TTestBitmap::StaticClass());
     TPicture::RegisterFileFormat("tst", "second", TTestGraphic::StaticClass());
     TPicture::RegisterFileFormat("other", "other", TTestGraphic::StaticClass());
@@ -48,6 +45,7 @@ TEST(PictureRegistry, MostRecentRegistrationWinsAndWithdrawalTakesDerivedClasses
     EXPECT_EQ(TPicture::ClassForExtension("tst2"), TTestGraphic::StaticClass());
     TPicture::UnregisterGraphicClass(TTestGraphic::StaticClass());
     EXPECT_EQ(TPicture::ClassForExtension("bmp"), TBitmap::StaticClass());
+    TPicture::UnregisterGraphicClass(TBitmap::StaticClass());
 }
 
 TEST(Picture, LoadFromFileRefusesUnknownAndUnreadableKinds)
@@ -59,10 +57,11 @@ TEST(Picture, LoadFromFileRefusesUnknownAndUnreadableKinds)
     const Case cases[] = {
         {"photo.xyz", "Unknown picture file extension (.xyz)"},
         {"readme", "Unknown picture file extension (.)"},
-        {"drawing.WMF", "Metafile is not valid"},
+        {"drawing.BMP", "Bitmap image is not valid"},
     };
+    TPicture::RegisterFileFormat("bmp", "Bitmaps", TBitmap::StaticClass());
     for (const Case& c : cases) {
-        WriteWholeFile(folder.File(c.Name), {1, 2, 3});
+        WriteWholeFile(folder.File(c.Name), std::vector<uint8_t>(64, 1));
         TPicture picture;
         try {
             picture.LoadFromFile(folder.File(c.Name));
@@ -72,6 +71,7 @@ TEST(Picture, LoadFromFileRefusesUnknownAndUnreadableKinds)
         }
         EXPECT_EQ(picture.Graphic(), nullptr);
     }
+    TPicture::UnregisterGraphicClass(TBitmap::StaticClass());
 }
 
 TEST(Picture, HoldsItsOwnCopyOfTheGraphic)
@@ -85,18 +85,6 @@ TEST(Picture, HoldsItsOwnCopyOfTheGraphic)
     EXPECT_EQ(picture.Graphic()->ClassType(), TTestBitmap::StaticClass());
     EXPECT_EQ(picture.Width(), 2);
     EXPECT_EQ(picture.Height(), 3);
-}
-
-TEST(Picture, AssigningAnUnrelatedKindIsRefused)
-{
-    TIcon icon;
-    TBitmap bitmap;
-    try {
-        icon.Assign(bitmap);
-        FAIL();
-    } catch (const EConvertError& error) {
-        EXPECT_EQ(error.Message(), "Cannot assign a TBitmap to a TIcon");
-    }
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include "tests/shown_warnings.h"
 #include "tests/test_pictures.h"
 #include "tests/readers/reader_test_support.h"
-#include "writers/jpeg_compression.h"
+#include "formats/jpeg/jpeg_compression.h"
 
 namespace {
 

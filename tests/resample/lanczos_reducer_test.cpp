@@ -11,7 +11,7 @@
 #include "resample/lanczos_reducer.h"
 #include "tests/resample/resample_test_support.h"
 #include "tests/test_files.h"
-#include "tests/writers/writer_test_support.h"
+#include "tests/formats/writer_test_support.h"
 
 namespace {
 

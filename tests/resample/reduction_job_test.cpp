@@ -12,8 +12,8 @@
 #include "platform/bitmap.h"
 #include "tests/resample/resample_test_support.h"
 #include "tests/test_files.h"
-#include "writers/jpeg_compression.h"
-#include "writers/jpeg_decompression.h"
+#include "formats/jpeg/jpeg_compression.h"
+#include "formats/jpeg/jpeg_decompression.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/bitmap.h"
-#include "platform/bitmap_file.h"
+#include "formats/bitmap/bitmap_file.h"
 #include "platform/exceptions.h"
 #include "platform/messages.h"
 #include "platform/streams.h"

@@ -7,13 +7,13 @@
 
 #include "platform/bitmap.h"
 #include "platform/streams.h"
-#include "tests/writers/gif_test_support.h"
-#include "tests/writers/writer_test_support.h"
-#include "writers/gif_color_lookup.h"
-#include "writers/gif_color_map.h"
-#include "writers/gif_dither.h"
-#include "writers/gif_image.h"
-#include "writers/gif_palette_reduction.h"
+#include "tests/formats/gif/gif_test_support.h"
+#include "tests/formats/writer_test_support.h"
+#include "formats/gif/gif_color_lookup.h"
+#include "formats/gif/gif_color_map.h"
+#include "formats/gif/gif_dither.h"
+#include "formats/gif/gif_image.h"
+#include "formats/gif/gif_palette_reduction.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "platform/bitmap.h"
 #include "platform/streams.h"
 #include "tests/test_files.h"
-#include "tests/writers/gif_test_support.h"
-#include "tests/writers/writer_test_support.h"
-#include "writers/gif_encoder.h"
-#include "writers/gif_image.h"
+#include "tests/formats/gif/gif_test_support.h"
+#include "tests/formats/writer_test_support.h"
+#include "formats/gif/gif_encoder.h"
+#include "formats/gif/gif_image.h"
 
 namespace {
 

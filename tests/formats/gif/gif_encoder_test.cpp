@@ -8,10 +8,10 @@
 
 #include "platform/exceptions.h"
 #include "platform/streams.h"
-#include "tests/writers/gif_test_support.h"
-#include "writers/gif_block_writer.h"
-#include "writers/gif_encoder.h"
-#include "writers/gif_hash_table.h"
+#include "tests/formats/gif/gif_test_support.h"
+#include "formats/gif/gif_block_writer.h"
+#include "formats/gif/gif_encoder.h"
+#include "formats/gif/gif_hash_table.h"
 
 namespace {
 

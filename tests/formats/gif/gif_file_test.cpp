@@ -9,9 +9,9 @@
 #include "platform/exceptions.h"
 #include "platform/picture.h"
 #include "platform/streams.h"
-#include "tests/writers/gif_test_support.h"
-#include "tests/writers/writer_test_support.h"
-#include "writers/gif_image.h"
+#include "tests/formats/gif/gif_test_support.h"
+#include "tests/formats/writer_test_support.h"
+#include "formats/gif/gif_image.h"
 
 namespace {
 

@@ -9,26 +9,10 @@
 #include "platform/bitmap.h"
 #include "platform/picture.h"
 #include "tests/test_files.h"
-#include "tests/writers/writer_test_support.h"
-#include "writers/gif_image.h"
+#include "tests/formats/writer_test_support.h"
+#include "formats/gif/gif_image.h"
 
 namespace {
-
-TEST(GIFFormat, RegistrationReachesThePictureContainer)
-{
-    RegisterGIFImageFormat();
-    std::vector<TPicture::TFileFormat> ours;
-    for (const TPicture::TFileFormat& format : TPicture::FileFormats())
-        if (format.Class == TGIFImage::StaticClass())
-            ours.push_back(format);
-    const TGraphicClass found = TPicture::ClassForExtension("Gif");
-    TPicture::UnregisterGraphicClass(TGIFImage::StaticClass());
-
-    ASSERT_EQ(ours.size(), 1u);
-    EXPECT_EQ(ours[0].Extension, "gif");
-    EXPECT_EQ(ours[0].Description, "GIF Image");
-    EXPECT_EQ(found, TGIFImage::StaticClass());
-}
 
 TEST(GIFFormat, ConversionOutputIsTheGIFImagesFile)
 {

@@ -1,9 +1,9 @@
-#include "tests/writers/gif_test_support.h"
+#include "tests/formats/gif/gif_test_support.h"
 
 #include <stdexcept>
 
 #include "platform/bitmap.h"
-#include "tests/writers/writer_test_support.h"
+#include "tests/formats/writer_test_support.h"
 
 uint8_t CubeValue(uint8_t channel)
 {

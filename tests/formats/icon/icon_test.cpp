@@ -1,4 +1,4 @@
-#include "platform/icon.h"
+#include "formats/icon/icon.h"
 
 #include <gtest/gtest.h>
 
@@ -498,5 +498,17 @@ INSTANTIATE_TEST_SUITE_P(
         TCorruptIcon{"PngWiderThanAnIcon", [] { return IconFile({{FixtureBytes("png/wide_1100.png")}}); },
                      TFault::InvalidIcon}),
     [](const testing::TestParamInfo<TCorruptIcon>& info) { return std::string(info.param.Name); });
+
+TEST(Icon, AssigningAnUnrelatedKindIsRefused)
+{
+    TIcon icon;
+    TBitmap bitmap;
+    try {
+        icon.Assign(bitmap);
+        FAIL();
+    } catch (const EConvertError& error) {
+        EXPECT_EQ(error.Message(), "Cannot assign a TBitmap to a TIcon");
+    }
+}
 
 }  // namespace

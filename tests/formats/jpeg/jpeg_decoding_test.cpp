@@ -24,11 +24,11 @@
 #include "platform/picture.h"
 #include "platform/streams.h"
 #include "tests/test_files.h"
-#include "tests/writers/writer_test_support.h"
+#include "tests/formats/writer_test_support.h"
 #include "codecs/jpeg_errors.h"
 #include "imaging/exif_orientation.h"
-#include "writers/jpeg_decompression.h"
-#include "writers/jpeg_image.h"
+#include "formats/jpeg/jpeg_decompression.h"
+#include "formats/jpeg/jpeg_image.h"
 
 namespace {
 
@@ -472,13 +472,11 @@ TEST(JPEGDecoding, MalformedEXIFBlocksAreIgnored)
 
 TEST(JPEGDecoding, PictureContainerLoadsJPEGFilesByExtension)
 {
-    RegisterJPEGImageFormats();
     TTemporaryFolder folder;
     const std::string path = folder.File("photo.JPG");
     WriteWholeFile(path, Fixture("rgb.jpg"));
     TPicture picture;
     picture.LoadFromFile(path);
-    TPicture::UnregisterGraphicClass(TJPEGImage::StaticClass());
     ASSERT_NE(picture.Graphic(), nullptr);
     EXPECT_STREQ(picture.Graphic()->ClassName(), "TJPEGImage");
     EXPECT_EQ(picture.Width(), 32);

@@ -13,9 +13,9 @@
 #include "platform/exceptions.h"
 #include "platform/streams.h"
 #include "tests/test_files.h"
-#include "tests/writers/writer_test_support.h"
+#include "tests/formats/writer_test_support.h"
 #include "codecs/jpeg_errors.h"
-#include "writers/jpeg_image.h"
+#include "formats/jpeg/jpeg_image.h"
 
 namespace {
 

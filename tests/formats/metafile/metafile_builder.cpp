@@ -1,4 +1,4 @@
-#include "tests/platform/metafile_builder.h"
+#include "tests/formats/metafile/metafile_builder.h"
 
 #include <algorithm>
 

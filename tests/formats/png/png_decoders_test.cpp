@@ -7,8 +7,8 @@
 
 #include "platform/bitmap.h"
 #include "tests/test_files.h"
-#include "tests/writers/writer_test_support.h"
-#include "writers/png_object.h"
+#include "tests/formats/writer_test_support.h"
+#include "formats/png/png_object.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "platform/picture.h"
 #include "platform/streams.h"
 #include "platform/warning.h"
-#include "readers/png_graphic.h"
+#include "formats/png/png_graphic.h"
 #include "tests/png_test_files.h"
 #include "tests/test_files.h"
 #include "tests/test_pictures.h"

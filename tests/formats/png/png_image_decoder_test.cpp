@@ -1,4 +1,4 @@
-#include "platform/png_image_decoder.h"
+#include "formats/png/png_image_decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
-#include "platform/metafile.h"
+#include "formats/metafile/metafile.h"
 #include "platform/streams.h"
-#include "tests/writers/writer_test_support.h"
-#include "writers/png_object.h"
+#include "tests/formats/writer_test_support.h"
+#include "formats/png/png_object.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "writers/png_row_filters.h"
+#include "formats/png/png_row_filters.h"
 
 namespace {
 
