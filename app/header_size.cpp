@@ -54,6 +54,9 @@ std::optional<TImageSize> BitmapHeaderSize(const std::string& fileName, TGraphic
 {
     TFileStream stream(fileName, TFileStream::fmOpenRead);
     const TBitmapFileLayout layout = ReadBitmapFileHeaders(stream);
+    // An embedded JPEG or PNG file has the last word on its size.
+    if (IsEmbeddedFile(layout.Compression))
+        return std::nullopt;
     return Positive(layout.Width, layout.Height);
 }
 

@@ -21,7 +21,7 @@ constexpr uint32_t InfoHeaderSize = 40;
 constexpr uint32_t KnownHeaderSizes[] = {CoreHeaderSize, 16, InfoHeaderSize, 52, 56, 64, 108, 124};
 constexpr uint32_t LargestHeaderSize = 124;
 
-enum : uint32_t { BiRgb = 0, BiRle8 = 1, BiRle4 = 2, BiBitfields = 3, BiAlphaBitfields = 6 };
+enum : uint32_t { BiRgb = 0, BiRle8 = 1, BiRle4 = 2, BiBitfields = 3, BiJpeg = 4, BiPng = 5, BiAlphaBitfields = 6 };
 
 void Require(bool condition)
 {
@@ -43,6 +43,7 @@ struct TInfoHeader {
 
     bool IsCore() const { return Size == CoreHeaderSize; }
     bool IsOs2v2() const { return Size == 16 || Size == 64; }
+    bool EmbedsFile() const { return !IsCore() && !IsOs2v2() && (Compression == BiJpeg || Compression == BiPng); }
 };
 
 // Answers the pixel offset that the 14-byte file header gives.
@@ -88,8 +89,13 @@ void CheckSizeAndDepth(const TInfoHeader& info)
     Require(info.Width > 0 && info.Width <= INT_MAX);
     Require(info.Height != 0 && info.Height >= -INT_MAX && info.Height <= INT_MAX);
     Require(info.Planes == 1);
+    // An embedded JPEG or PNG file brings its own depth; writers put 0 here.
+    if (info.EmbedsFile())
+        return;
     const bool coreBits = info.BitCount == 1 || info.BitCount == 4 || info.BitCount == 8 || info.BitCount == 24;
-    Require(coreBits || (!info.IsCore() && (info.BitCount == 16 || info.BitCount == 32)));
+    // 2 bits a pixel: the four-colour bitmaps of handheld Windows.
+    const bool infoBits = info.BitCount == 2 || info.BitCount == 16 || info.BitCount == 32;
+    Require(coreBits || (!info.IsCore() && infoBits));
 }
 
 TBitmapCompression CheckedCompression(const TInfoHeader& info)
@@ -98,6 +104,10 @@ TBitmapCompression CheckedCompression(const TInfoHeader& info)
     case BiRgb: return TBitmapCompression::None;
     case BiRle8: Require(info.BitCount == 8); return TBitmapCompression::Rle8;
     case BiRle4: Require(info.BitCount == 4); return TBitmapCompression::Rle4;
+    case BiJpeg:
+    case BiPng:
+        Require(info.EmbedsFile());
+        return info.Compression == BiJpeg ? TBitmapCompression::Jpeg : TBitmapCompression::Png;
     case BiBitfields:
     case BiAlphaBitfields:
         // OS/2 2.x uses these codes for Huffman and 24-bit run-length data.
@@ -120,14 +130,13 @@ TChannelMasks ReadMasks(TStream& stream, const TInfoHeader& info)
 // Entries of the colour table, which ends where the pixels begin at the latest.
 size_t ColourTableEntries(const TInfoHeader& info, int64_t bytesBeforePixels, size_t entrySize)
 {
-    if (info.BitCount > 8)
+    if (info.BitCount > 8 || info.EmbedsFile())
         return 0;
+    // A table longer than the depth needs: its first entries are the colours.
     const size_t fullTable = size_t{1} << info.BitCount;
     size_t entries = fullTable;
-    if (!info.IsCore() && info.ColoursUsed != 0) {
-        Require(info.ColoursUsed <= fullTable);
-        entries = info.ColoursUsed;
-    }
+    if (!info.IsCore() && info.ColoursUsed != 0)
+        entries = std::min<size_t>(info.ColoursUsed, fullTable);
     return std::min(entries, static_cast<size_t>(bytesBeforePixels) / entrySize);
 }
 
@@ -145,7 +154,7 @@ TPalette ReadColourTable(TStream& stream, size_t entries, size_t entrySize)
 
 int64_t PixelDataBytes(const TBitmapFileLayout& layout, const TInfoHeader& info, int64_t available)
 {
-    if (IsRunLength(layout.Compression))
+    if (IsRunLength(layout.Compression) || IsEmbeddedFile(layout.Compression))
         return info.ImageSize != 0 ? std::min<int64_t>(info.ImageSize, available) : available;
     // Refused before anything is allocated: rows the stream cannot hold.
     const uint64_t rowSize = FileRowSize(layout);

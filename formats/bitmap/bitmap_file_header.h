@@ -8,11 +8,17 @@
 
 class TStream;
 
-enum class TBitmapCompression { None, Rle8, Rle4, Bitfields };
+// Jpeg and Png: the pixel data is a whole JPEG or PNG file.
+enum class TBitmapCompression { None, Rle8, Rle4, Bitfields, Jpeg, Png };
 
 inline bool IsRunLength(TBitmapCompression compression)
 {
     return compression == TBitmapCompression::Rle8 || compression == TBitmapCompression::Rle4;
+}
+
+inline bool IsEmbeddedFile(TBitmapCompression compression)
+{
+    return compression == TBitmapCompression::Jpeg || compression == TBitmapCompression::Png;
 }
 
 struct TBitmapFileLayout {
@@ -22,9 +28,9 @@ struct TBitmapFileLayout {
     int BitCount = 0;
     TBitmapCompression Compression = TBitmapCompression::None;
     TChannelMasks Masks;  // with Bitfields only
-    TPalette Palette;     // the colour table of 1, 4 and 8 bits per pixel
+    TPalette Palette;     // the colour table of 1, 2, 4 and 8 bits per pixel
     // Bytes of pixel data to read: all rows when uncompressed, otherwise what
-    // the file holds of the compressed data.
+    // the file holds of the compressed data or the embedded file.
     int64_t PixelDataBytes = 0;
 };
 

@@ -7,6 +7,8 @@
 #include "formats/bitmap/bitmap_file_bitfields.h"
 #include "formats/bitmap/bitmap_file_header.h"
 #include "formats/bitmap/bitmap_rle.h"
+#include "formats/jpeg/jpeg_image.h"
+#include "formats/png/png_graphic.h"
 #include "platform/exceptions.h"
 #include "platform/messages.h"
 #include "platform/streams.h"
@@ -19,6 +21,7 @@ TPixelFormat PixelFormatFor(const TBitmapFileLayout& layout)
 {
     switch (layout.BitCount) {
     case 1: return pf1bit;
+    case 2:  // each index widened to four bits
     case 4: return pf4bit;
     case 8: return pf8bit;
     case 24: return pf24bit;
@@ -35,7 +38,7 @@ TPixelFormat PixelFormatFor(const TBitmapFileLayout& layout)
 // Whether the file's rows hold their pixels exactly as the bitmap's do.
 bool RowsMatchBitmap(const TBitmapFileLayout& layout, TPixelFormat format)
 {
-    return layout.Compression == TBitmapCompression::None || format == pf16bit;
+    return (layout.Compression == TBitmapCompression::None && layout.BitCount != 2) || format == pf16bit;
 }
 
 int BitmapRowOf(const TBitmapFileLayout& layout, int fileRow)
@@ -56,6 +59,20 @@ void ReadMatchingRows(TStream& stream, const TBitmapFileLayout& layout, TBitmap&
 {
     for (int row = 0; row < layout.Height; ++row)
         stream.ReadBuffer(bitmap.ScanLine(BitmapRowOf(layout, row)), bitmap.RowSize());
+}
+
+// Each 2-bit index becomes a 4-bit one, two of them a byte.
+void ReadTwoBitRows(TStream& stream, const TBitmapFileLayout& layout, TBitmap& bitmap)
+{
+    std::vector<uint8_t> fileRow(FileRowSize(layout));
+    for (int row = 0; row < layout.Height; ++row) {
+        stream.ReadBuffer(fileRow.data(), fileRow.size());
+        uint8_t* out = bitmap.ScanLine(BitmapRowOf(layout, row));
+        for (int x = 0; x < layout.Width; ++x) {
+            const int index = (fileRow[static_cast<size_t>(x / 4)] >> (6 - 2 * (x % 4))) & 3;
+            out[x / 2] = static_cast<uint8_t>(x % 2 == 0 ? index << 4 : out[x / 2] | index);
+        }
+    }
 }
 
 void ReadBitfieldRows(TStream& stream, const TBitmapFileLayout& layout, TBitmap& bitmap)
@@ -110,9 +127,28 @@ void CheckRunLengthSize(const TBitmapFileLayout& layout, uint64_t dataBytes)
 
 }  // namespace
 
+// The pixel data is a whole JPEG or PNG file, decoded by its own reader.
+void ReadEmbeddedFile(TStream& stream, const TBitmapFileLayout& layout, TBitmap& bitmap)
+{
+    std::vector<uint8_t> bytes(static_cast<size_t>(layout.PixelDataBytes));
+    stream.ReadBuffer(bytes.data(), bytes.size());
+    TMemoryStream embedded(std::move(bytes));
+    if (layout.Compression == TBitmapCompression::Jpeg) {
+        TJPEGImage jpeg;
+        jpeg.LoadFromStream(embedded);
+        bitmap.Assign(jpeg);
+        return;
+    }
+    TPNGGraphic png;
+    png.LoadFromStream(embedded);
+    bitmap.Assign(png);
+}
+
 void ReadBitmapFile(TStream& stream, TBitmap& bitmap)
 {
     const TBitmapFileLayout layout = ReadBitmapFileHeaders(stream);
+    if (IsEmbeddedFile(layout.Compression))
+        return ReadEmbeddedFile(stream, layout, bitmap);
     const TPixelFormat format = PixelFormatFor(layout);
     if (IsRunLength(layout.Compression))
         CheckRunLengthSize(layout, uint64_t(layout.PixelDataBytes));
@@ -121,6 +157,8 @@ void ReadBitmapFile(TStream& stream, TBitmap& bitmap)
         DecodeRle(stream, layout.PixelDataBytes, bitmap);
     else if (RowsMatchBitmap(layout, format))
         ReadMatchingRows(stream, layout, bitmap);
+    else if (layout.BitCount == 2)
+        ReadTwoBitRows(stream, layout, bitmap);
     else
         ReadBitfieldRows(stream, layout, bitmap);
     // Alpha that is 0 throughout is the filler of writers that know no alpha.

@@ -16,6 +16,7 @@
 #include "platform/messages.h"
 #include "platform/streams.h"
 #include "tests/shown_warnings.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -398,6 +399,9 @@ TEST(BitmapFileReader, ColourTableIsAsLongAsTheFileSays)
     cut.ColoursUsed = 0;
     cut.Colours = {0xFF0000, 0x00FF00};
     cut.Pixels = {0x10, 0x20, 0, 0};
+    THandMadeFile longer = used;  // more entries than 1 bit needs: the first ones count
+    longer.BitCount = 1;
+    longer.Pixels = {0x40, 0, 0, 0};
     THandMadeFile os2 = used;  // OS/2 2.x header, four bytes an entry
     os2.HeaderSize = 64;
     THandMadeFile shortOs2 = cut;  // OS/2 2.x short header: always the full table
@@ -412,6 +416,7 @@ TEST(BitmapFileReader, ColourTableIsAsLongAsTheFileSays)
         const char* Colours;
     } cases[] = {
         {"colours used", used, 3, "0000ff 00ff00 ff0000"},
+        {"more colours than the depth needs", longer, 2, "ff0000 00ff00 ff0000"},
         {"table cut by the pixel offset", cut, 2, "00ff00 ff0000 000000"},
         {"OS/2 2.x header", os2, 3, "0000ff 00ff00 ff0000"},
         {"OS/2 2.x short header", shortOs2, 2, "ff0000 00ff00 ff0000"},
@@ -422,6 +427,67 @@ TEST(BitmapFileReader, ColourTableIsAsLongAsTheFileSays)
         EXPECT_EQ(bitmap->Palette().size(), c.Entries);
         EXPECT_EQ(ColourRows(*bitmap), std::vector<std::string>{c.Colours});
     }
+}
+
+// Four-colour bitmaps of handheld Windows; no tool at hand writes them, so the
+// file is put together from the published layout (indexes from the left, two
+// bits each, rows filled to four bytes).
+TEST(BitmapFileReader, ReadsTwoBitPixels)
+{
+    THandMadeFile file;
+    file.BitCount = 2;
+    file.Width = 5;
+    file.Height = 2;
+    file.Colours = {0x000000, 0x555555, 0xAAAAAA, 0xFFFFFF};
+    file.Pixels = {0x1B, 0x00, 0, 0, 0xE4, 0xC0, 0, 0};  // bottom row 0 1 2 3 0, top row 3 2 1 0 3
+    const auto bitmap = ReadBytes(file.Bytes());
+    EXPECT_EQ(ColourRows(*bitmap), (std::vector<std::string>{"ffffff aaaaaa 555555 000000 ffffff",
+                                                             "000000 555555 aaaaaa ffffff 000000"}));
+}
+
+// A bitmap whose pixel data is a whole JPEG or PNG file, put together from the
+// published layout around fixtures of the JPEG and PNG tests (their .rgb files
+// are what ImageMagick shows of them; see those folders).
+TEST(BitmapFileReader, EmbeddedJPEGAndPNGFilesAreDecodedByTheirOwnReaders)
+{
+    const std::string data = std::string(ZV_TEST_DATA) + "/";
+    const struct {
+        const char* File;
+        uint32_t Compression;
+        int Width, Height;
+        int Tolerance;  // JPEG decoders may round differently
+    } cases[] = {
+        {"jpeg/orientation-1", 4, 8, 6, 3},
+        {"png/im_rgba_8", 5, 9, 5, 1},  // its transparency over white, rounded either way
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        THandMadeFile file;
+        file.BitCount = 0;
+        file.Compression = c.Compression;
+        file.Width = c.Width;
+        file.Height = c.Height;
+        file.Pixels = ReadWholeFile(data + c.File + (c.Compression == 4 ? ".jpg" : ".png"));
+        const auto bitmap = ReadBytes(file.Bytes());
+        ASSERT_EQ(bitmap->Width(), c.Width);
+        ASSERT_EQ(bitmap->Height(), c.Height);
+        const std::vector<uint8_t> expected = ReadWholeFile(data + c.File + ".rgb");
+        std::vector<TBGRA> row(static_cast<size_t>(c.Width));
+        for (int y = 0; y < c.Height; ++y) {
+            bitmap->ReadRowBGRA(y, row.data());
+            for (int x = 0; x < c.Width; ++x) {
+                const uint8_t* want = &expected[3 * static_cast<size_t>(y * c.Width + x)];
+                const TBGRA& got = row[static_cast<size_t>(x)];
+                EXPECT_NEAR(got.R, want[0], c.Tolerance) << x << "," << y;
+                EXPECT_NEAR(got.G, want[1], c.Tolerance) << x << "," << y;
+                EXPECT_NEAR(got.B, want[2], c.Tolerance) << x << "," << y;
+            }
+        }
+    }
+    THandMadeFile notAPicture;  // what the embedded reader says of bytes that are not its format
+    notAPicture.Compression = 5;
+    notAPicture.BitCount = 0;
+    EXPECT_EQ(Outcome(notAPicture.Bytes()).rfind("invalid: ", 0), 0u) << Outcome(notAPicture.Bytes());
 }
 
 THandMadeFile RleFile(uint16_t bitCount, int width, int height, std::vector<uint8_t> data)
@@ -542,11 +608,11 @@ TEST(BitmapFileReader, RefusesBrokenFiles)
         {"zero height", [](THandMadeFile& f) { f.Height = 0; }, invalid},
         {"smallest height", [](THandMadeFile& f) { f.Height = INT_MIN; }, invalid},
         {"two planes", [](THandMadeFile& f) { f.Planes = 2; }, invalid},
-        {"2 bits", [](THandMadeFile& f) { f.BitCount = 2; }, invalid},
+        {"2 bits in a core header", [](THandMadeFile& f) { f.HeaderSize = 12; f.BitCount = 2; }, invalid},
         {"64 bits", [](THandMadeFile& f) { f.BitCount = 64; }, invalid},
         {"16 bits in a core header", [](THandMadeFile& f) { f.HeaderSize = 12; f.BitCount = 16; }, invalid},
-        {"JPEG", [](THandMadeFile& f) { f.Compression = 4; }, invalid},
-        {"PNG", [](THandMadeFile& f) { f.Compression = 5; }, invalid},
+        {"JPEG in an OS/2 header", [](THandMadeFile& f) { f.Compression = 4; f.HeaderSize = 64; }, invalid},
+        {"PNG in an OS/2 header", [](THandMadeFile& f) { f.Compression = 5; f.HeaderSize = 64; }, invalid},
         {"unknown compression", [](THandMadeFile& f) { f.Compression = 9; }, invalid},
         {"RLE8 at 24 bits", [](THandMadeFile& f) { f.Compression = 1; }, invalid},
         {"RLE4 at 8 bits", [](THandMadeFile& f) { f.BitCount = 8; f.Compression = 2; }, invalid},
@@ -560,8 +626,6 @@ TEST(BitmapFileReader, RefusesBrokenFiles)
          [&](THandMadeFile& f) { bitfields(f, {0xF800, 0x07E0, 0x001F}); f.HeaderSize = 64; }, invalid},
         {"masks overlap the pixels",
          [&](THandMadeFile& f) { bitfields(f, {0xF800, 0x07E0, 0x001F}); f.PixelOffset = 54; }, invalid},
-        {"17 colours at 4 bits", [](THandMadeFile& f) { f.BitCount = 4; f.ColoursUsed = 17; }, invalid},
-        {"257 colours at 8 bits", [](THandMadeFile& f) { f.BitCount = 8; f.ColoursUsed = 257; }, invalid},
         {"pixel offset beyond the end", [](THandMadeFile& f) { f.PixelOffset = 100000; }, invalid},
         {"pixel offset inside the headers", [](THandMadeFile& f) { f.PixelOffset = 20; }, invalid},
         {"huge width", [](THandMadeFile& f) { f.Width = INT_MAX; }, invalid},
