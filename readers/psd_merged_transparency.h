@@ -40,7 +40,7 @@ inline bool LayerBlockSaysTransparent(TStream& stream, int64_t end)
             return false;
         const std::optional<uint32_t> length = ReadBig32(stream);
         const bool knownSignature = std::memcmp(signatureAndKey.data(), "8BIM", 4) == 0 ||
-                             std::memcmp(signatureAndKey.data(), "8B64", 4) == 0;
+                                    std::memcmp(signatureAndKey.data(), "8B64", 4) == 0;
         if (!length || !knownSignature)
             return false;
         const char* key = signatureAndKey.data() + 4;
@@ -63,6 +63,8 @@ inline bool IsTransparent(TStream& stream, uint32_t sectionLength)
     if (*layerInfoLength >= 2)
         return stream.Position() + 2 <= end && NegativeLayerCount(stream);
     stream.SetPosition(stream.Position() + int64_t{*layerInfoLength});
+    if (stream.Position() + 4 > end)
+        return false;
     const std::optional<uint32_t> globalMaskLength = ReadBig32(stream);
     if (!globalMaskLength)
         return false;
