@@ -103,3 +103,14 @@ PYTHON
 seeds=../../fuzz/corpus/tiff
 cp jpeg_gray.tif jpeg_cmyk.tif jpeg_ycbcr_2x1_no_tables.tif bigtiff_be_rgb_tiles_lzw.tif fill2_gray4_lzw.tif gray_float16.tif \
     gray16_signed.tif "$seeds/"
+# A seed only, without expected pixels: ImageMagick's JPEG of the CMYK
+# picture (Adobe YCCK) as the one strip of a CMYK file, for the YCCK path.
+$im "$tmp/cmyk.tif" -quality 90 "$tmp/ycck.jpg"
+$py - "$tmp/ycck.jpg" "$seeds/jpeg_ycck.tif" <<'PYTHON'
+import sys
+from write_tiff import write_tiff, SHORT
+strip = open(sys.argv[1], "rb").read()
+assert b"Adobe" in strip[:64]
+write_tiff(sys.argv[2], [(256, SHORT, [40]), (257, SHORT, [24]), (258, SHORT, [8, 8, 8, 8]), (259, SHORT, [7]),
+           (262, SHORT, [5]), (277, SHORT, [4]), (278, SHORT, [24]), (284, SHORT, [1])], [strip])
+PYTHON
