@@ -30,6 +30,28 @@ bool DOzeriduZoDezazov::ReadHeader(TStream&, uint32_t)
     return false;
 }
 
+void DOzeriduZoDezazov::LoadFromStream(TStream& stream)
+{
+    BeginLoad(stream);
+    CheckHeader(stream);
+    stream.SetPosition(StreamOrigin);
+    ProgressArea = FirstProgressArea();
+    NotifyStarting(FirstStage());
+    struct TEnding {
+        DOzeriduZoDezazov& Self;
+        ~TEnding() { Self.NotifyEnding(); }
+    } ending{*this};
+    LoadPixels(stream);
+}
+
+void DOzeriduZoDezazov::CheckHeader(TStream& stream)
+{
+    if (!ReadHeader(stream, 0))
+        RaiseLoadError(SInvalidImageFormat, {LoadErrorName()});
+}
+
+void DOzeriduZoDezazov::LoadPixels(TStream&) {}
+
 void DOzeriduZoDezazov::Assign(const TGraphic& source)
 {
     if (InheritsFrom(source.ClassType(), DOzeriduZoDezazov::StaticClass()))
@@ -140,6 +162,7 @@ void DOzeriduZoDezazov::BeginLoad(TStream& stream)
 {
     ReleaseImage();
     StreamOrigin = static_cast<uint32_t>(stream.Position());
+    SourceStream = &stream;
 }
 
 void DOzeriduZoDezazov::NotifyStarting(const char* message)

@@ -54,6 +54,12 @@ public:
     // belongs to the format. The base clears Props (gamma 1.0) and says no.
     virtual bool ReadHeader(TStream& stream, uint32_t imageIndex);
 
+    // The load sequence every reader follows: forget the old picture and note
+    // where this one starts, check the header (CheckHeader), announce the
+    // first stage with the stream back at the picture's start, decode
+    // (LoadPixels), and announce the end however decoding ends.
+    void LoadFromStream(TStream& stream) override;
+
     // A reader source brings its header description along with the pixels.
     void Assign(const TGraphic& source) override;
 
@@ -77,13 +83,27 @@ public:
     TRect ProgressArea;
 
 protected:
-    // Loading skeleton: forget the old picture and remember where this one
-    // starts in the stream.
+    // The reader's steps of the load sequence. CheckHeader reads the header
+    // into Props and raises when the file holds nothing this reader loads;
+    // the base raises when ReadHeader says no. LoadPixels decodes the picture
+    // into the bitmap; the base loads nothing.
+    virtual void CheckHeader(TStream& stream);
+    virtual void LoadPixels(TStream& stream);
+    // The progress message of the first stage and the area it comes with: a
+    // row at the top as wide as the header says; readers that ask the
+    // emptied picture itself tell a width of 0.
+    virtual const char* FirstStage() const { return SPreparing; }
+    virtual TRect FirstProgressArea() const { return {0, 0, Props.PixelWidth, 1}; }
+    // The format's name in the base's load errors.
+    virtual const char* LoadErrorName() const { return "image"; }
+
+    // Forget the old picture and remember where this one starts.
     void BeginLoad(TStream& stream);
     void NotifyStarting(const char* message);
     // After row Row of Height: percent done, redraw, and the area moves down.
     void NotifyRowDone(int row, int height);
-    void NotifyEnding();
+    // SGI files end their stages at 100 percent with a redraw.
+    virtual void NotifyEnding();
     // Raises SImageTooLarge when fewer than MinimumBytes are available: a
     // header cannot make the reader allocate more than the file could fill.
     static void CheckImageFits(uint64_t availableBytes, uint64_t minimumBytes, int64_t width, int64_t height,

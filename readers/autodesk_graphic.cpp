@@ -92,15 +92,15 @@ void TAutodeskGraphic::ReadRows(TStream& stream, TDamagedAreas& damage)
     }
 }
 
-void TAutodeskGraphic::LoadFromStream(TStream& stream)
+// An image without pixels would convert to an empty file.
+void TAutodeskGraphic::CheckHeader(TStream& stream)
 {
-    BeginLoad(stream);
-    // An image without pixels would convert to an empty file.
     if (!ReadHeader(stream, 0) || Props.PixelWidth == 0 || Props.PixelHeight == 0)
         RaiseLoadError(SInvalidImageFormat, {FormatName});
-    stream.SetPosition(StreamOrigin);
-    ProgressArea = {0, 0, Width(), 1};
-    NotifyStarting(STransfering);
+}
+
+void TAutodeskGraphic::LoadPixels(TStream& stream)
+{
     stream.Seek(HeaderSize, soCurrent);
     ReadPalette(stream);
     const uint64_t pixels = uint64_t{static_cast<uint32_t>(Props.PixelWidth)} * uint32_t(Props.PixelHeight);
@@ -110,5 +110,4 @@ void TAutodeskGraphic::LoadFromStream(TStream& stream)
     TDamagedAreas damage(SDamagedAutodesk);
     ReadRows(stream, damage);
     damage.Report(*this);
-    NotifyEnding();
 }

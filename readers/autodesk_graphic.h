@@ -12,7 +12,12 @@ class TAutodeskGraphic : public DOzeriduZoDezazov {
 public:
     static bool ProbeStream(TStream& stream);
     bool ReadHeader(TStream& stream, uint32_t imageIndex) override;
-    void LoadFromStream(TStream& stream) override;
+
+protected:
+    void CheckHeader(TStream& stream) override;
+    void LoadPixels(TStream& stream) override;
+    const char* FirstStage() const override { return STransfering; }
+    TRect FirstProgressArea() const override { return {0, 0, Width(), 1}; }
 
 private:
     void ReadPalette(TStream& stream);

@@ -96,16 +96,17 @@ void TCUTGraphic::DecodeRows(const std::vector<uint8_t>& packed, TDamagedAreas& 
     }
 }
 
-void TCUTGraphic::LoadFromStream(TStream& stream)
+// An image without pixels would convert to an empty file.
+void TCUTGraphic::CheckHeader(TStream& stream)
 {
-    BeginLoad(stream);
     ReadHeader(stream, 0);
-    // An image without pixels would convert to an empty file.
     if (Props.PixelWidth == 0 || Props.PixelHeight == 0)
         RaiseLoadError(SInvalidImageFormat, {FormatName});
-    stream.SetPosition(StreamOrigin + HeaderSize);
-    ProgressArea = {0, 0, Props.PixelWidth, 0};
-    NotifyStarting(STransfering);
+}
+
+void TCUTGraphic::LoadPixels(TStream& stream)
+{
+    stream.Seek(HeaderSize, soCurrent);
     // No header makes the reader allocate more than the file could fill with
     // its rows packed as densely as the format packs.
     const uint64_t runsPerRow = (uint64_t(Props.PixelWidth) + MostPixelsPerRun - 1) / MostPixelsPerRun;
@@ -120,5 +121,4 @@ void TCUTGraphic::LoadFromStream(TStream& stream)
     TDamagedAreas damage(SDamagedCUT);
     DecodeRows(ReadRest(stream), damage);
     damage.Report(*this);
-    NotifyEnding();
 }

@@ -16,9 +16,14 @@ class TCUTGraphic : public DOzeriduZoDezazov {
 public:
     static bool ProbeStream(TStream& stream);
     bool ReadHeader(TStream& stream, uint32_t imageIndex) override;
-    void LoadFromStream(TStream& stream) override;
     // Remembers the palette file beside FileName before loading it.
     void LoadFromFile(const std::string& fileName) override;
+
+protected:
+    void CheckHeader(TStream& stream) override;
+    void LoadPixels(TStream& stream) override;
+    const char* FirstStage() const override { return STransfering; }
+    TRect FirstProgressArea() const override { return {0, 0, Props.PixelWidth, 0}; }
 
 private:
     bool HasPaletteFile() const;

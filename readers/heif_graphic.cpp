@@ -124,9 +124,8 @@ bool THEIFContainerGraphic::ReadHeader(TStream& stream, uint32_t imageIndex)
     return FamilyOf(bytes.data(), got) != TFamily::None;
 }
 
-void THEIFContainerGraphic::LoadFromStream(TStream& stream)
+void THEIFContainerGraphic::LoadPixels(TStream& stream)
 {
-    BeginLoad(stream);
     static const TLibraryUse library;
     std::vector<uint8_t> file(static_cast<size_t>(std::max<int64_t>(stream.Remaining(), 0)));
     stream.ReadBuffer(file.data(), file.size());
@@ -142,7 +141,6 @@ void THEIFContainerGraphic::LoadFromStream(TStream& stream)
     Props.PixelWidth = width;
     Props.PixelHeight = height;
     ProgressArea = {0, 0, width, 1};
-    NotifyStarting(STransfering);
     // The size limit holds before the library allocates; the bitmap comes
     // once the library has decoded, so a damaged file costs only its buffers.
     CheckSizeFits(width, height, pf24bit);
@@ -154,7 +152,6 @@ void THEIFContainerGraphic::LoadFromStream(TStream& stream)
     // Rotation and mirroring properties the library has applied already.
     if (!HasTransformProperties(file.data(), file.size()))
         OrientBitmapInPlace(*this, ExifOrientationOf(*handle, file.size()));
-    NotifyEnding();
 }
 
 void THEIFContainerGraphic::Check(const heif_error& error) const

@@ -13,10 +13,13 @@ struct heif_image_handle;
 class THEIFContainerGraphic : public DOzeriduZoDezazov {
 public:
     bool ReadHeader(TStream& stream, uint32_t imageIndex) override;
-    void LoadFromStream(TStream& stream) override;
 
 protected:
     virtual const char* FormatName() const = 0;
+    // The picture is found only with the whole file in hand, by LoadPixels.
+    void CheckHeader(TStream& stream) override { DOzeriduZoDezazov::ReadHeader(stream, 0); }
+    void LoadPixels(TStream& stream) override;
+    const char* FirstStage() const override { return STransfering; }
 
 private:
     // Raises the load error with the library's text for anything but success.

@@ -98,16 +98,13 @@ void TPPMGraphic::ReadPixels(TBufferedReader& reader, const THeader& header)
     }
 }
 
-void TPPMGraphic::LoadFromStream(TStream& stream)
+const char* TPPMGraphic::LoadErrorName() const
 {
-    BeginLoad(stream);
-    SourceStream = &stream;
-    if (!ReadHeader(stream, 0))
-        RaiseInvalidFormat();
-    stream.SetPosition(StreamOrigin);
-    ProgressArea = {0, 0, Props.PixelWidth, 1};
-    NotifyStarting(STransfering);
+    return FormatName;
+}
 
+void TPPMGraphic::LoadPixels(TStream& stream)
+{
     TBufferedReader reader(stream, FormatMessage(SStreamReadErrorIn, {ShortName}));
     const THeader header = ReadMagicAndSize(reader);
     CheckImageFits(static_cast<uint64_t>(stream.Remaining()) + reader.BufferedBytes(),
@@ -115,5 +112,4 @@ void TPPMGraphic::LoadFromStream(TStream& stream)
                    header.Height, ShortName);
     PrepareBitmap(header);
     ReadPixels(reader, header);
-    NotifyEnding();
 }

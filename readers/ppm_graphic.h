@@ -13,7 +13,11 @@ class TPPMGraphic : public DOzeriduZoDezazov {
 public:
     static bool ProbeStream(TStream& stream);
     bool ReadHeader(TStream& stream, uint32_t imageIndex) override;
-    void LoadFromStream(TStream& stream) override;
+
+protected:
+    void LoadPixels(TStream& stream) override;
+    const char* FirstStage() const override { return STransfering; }
+    const char* LoadErrorName() const override;
 
 private:
     struct THeader;

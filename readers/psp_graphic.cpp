@@ -301,20 +301,15 @@ void TPSPGraphic::TransferRows(const TPlanes& planes)
     FDamaged = FDamaged || rowsHeld < Props.PixelHeight;
 }
 
-void TPSPGraphic::LoadFromStream(TStream& stream)
+void TPSPGraphic::CheckHeader(TStream& stream)
 {
-    BeginLoad(stream);
     if (!ReadHeader(stream, 0))
         RaiseLoadError(SInvalidImageFormat, {FormatName});
     CheckLayout(stream);
-    stream.SetPosition(StreamOrigin);
-    ProgressArea = {0, 0, Props.PixelWidth, 1};
-    NotifyStarting(SPreparing);
-    struct TEnding {
-        TPSPGraphic& Self;
-        ~TEnding() { Self.NotifyEnding(); }
-    } ending{*this};
+}
 
+void TPSPGraphic::LoadPixels(TStream& stream)
+{
     ReadPSPFileHeader(stream);
     TPSPBlock block;
     ReadPSPBlockHeader(stream, FMajorVersion, block);

@@ -19,7 +19,10 @@ public:
 
     static bool ProbeStream(TStream& stream);
     bool ReadHeader(TStream& stream, uint32_t imageIndex) override;
-    void LoadFromStream(TStream& stream) override;
+
+protected:
+    void CheckHeader(TStream& stream) override;
+    void LoadPixels(TStream& stream) override;
 
 private:
     // Channel planes by channel type: 0 the single channel of gray and

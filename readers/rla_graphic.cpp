@@ -161,18 +161,18 @@ void TRLAGraphic::TransferRows(TStream& stream, TDamagedAreas& damage)
     }
 }
 
-void TRLAGraphic::LoadFromStream(TStream& stream)
+// Images in another colour space load as nothing, which would convert to an
+// empty file.
+void TRLAGraphic::CheckHeader(TStream& stream)
 {
-    BeginLoad(stream);
-    // Images in another colour space load as nothing, which would convert to
-    // an empty file.
     if (!ReadHeader(stream, 0))
         RaiseLoadError(SInvalidImageFormat, {FormatName});
     FValueBytes = (Props.SampleBits + 7) / 8;
     CheckLayout(stream);
-    ProgressArea = {0, 0, Props.PixelWidth, 1};
-    NotifyStarting(STransfering);
+}
 
+void TRLAGraphic::LoadPixels(TStream& stream)
+{
     struct TCleanUp {
         TRLAGraphic& Self;
         ~TCleanUp()
@@ -186,9 +186,9 @@ void TRLAGraphic::LoadFromStream(TStream& stream)
 
     PrepareColours();
     SetSize(Props.PixelWidth, Props.PixelHeight);
+    stream.Seek(RLAHeaderSize, soCurrent);
     ReadRowOffsets(stream);
     TDamagedAreas damage(SDamagedRLA);
     TransferRows(stream, damage);
     damage.Report(*this);
-    NotifyEnding();
 }

@@ -15,7 +15,11 @@ class TRLAGraphic : public DOzeriduZoDezazov {
 public:
     static bool ProbeStream(TStream& stream);
     bool ReadHeader(TStream& stream, uint32_t imageIndex) override;
-    void LoadFromStream(TStream& stream) override;
+
+protected:
+    void CheckHeader(TStream& stream) override;
+    void LoadPixels(TStream& stream) override;
+    const char* FirstStage() const override { return STransfering; }
 
 private:
     void CheckLayout(TStream& stream) const;

@@ -218,20 +218,17 @@ void TSGIGraphic::TransferRows(TDamagedAreas& damage)
     }
 }
 
-void TSGIGraphic::LoadFromStream(TStream& stream)
+const char* TSGIGraphic::LoadErrorName() const
 {
-    BeginLoad(stream);
-    SourceStream = &stream;
-    if (!ReadHeader(stream, 0))
-        RaiseLoadError(SInvalidImageFormat, {FormatName});
-    ProgressArea = {0, 0, Props.PixelWidth, 1};
-    Progress(psStarting, 0, false, ProgressArea, SPreparing);
+    return FormatName;
+}
 
+void TSGIGraphic::LoadPixels(TStream& stream)
+{
     struct TCleanUp {
         TSGIGraphic& Self;
         ~TCleanUp()
         {
-            Self.Progress(psEnding, 100, true, Self.ProgressArea, "");
             Self.FDecoder.reset();
             Self.FScanStarts = {};
             Self.FScanLengths = {};
@@ -240,7 +237,6 @@ void TSGIGraphic::LoadFromStream(TStream& stream)
         }
     } cleanUp{*this};
 
-    stream.SetPosition(StreamOrigin);
     ReadHeaderBytes(stream);
     ColorMgr().SourceFlags = {cvSwapBytes};
     // No header makes the reader allocate more than the file could fill even
@@ -255,8 +251,8 @@ void TSGIGraphic::LoadFromStream(TStream& stream)
         FDecoder = std::make_unique<TSGIRLEDecoder>(Props.SampleBits);
     }
     PrepareBitmap();
-    Progress(psEnding, 100, true, ProgressArea, "");
-    Progress(psStarting, 0, false, ProgressArea, STransfering);
+    NotifyEnding();
+    NotifyStarting(STransfering);
     TDamagedAreas damage(SDamagedSGI);
     TransferRows(damage);
     damage.Report(*this);

@@ -19,12 +19,16 @@ public:
 
     static bool ProbeStream(TStream& stream);
     bool ReadHeader(TStream& stream, uint32_t imageIndex) override;
-    void LoadFromStream(TStream& stream) override;
 
     // Fills each channel buffer that is not null with row Row (0 is the
     // bottom row) of channels 0 to 3, values of ValueBytes bytes as stored,
     // and answers how many leading pixels all of them received.
     int ReadChannelRows(int row, uint8_t* const (&channels)[4], int valueBytes);
+
+protected:
+    void LoadPixels(TStream& stream) override;
+    const char* LoadErrorName() const override;
+    void NotifyEnding() override { Progress(psEnding, 100, true, ProgressArea, ""); }
 
 private:
     void ReadScanTables(TStream& stream);

@@ -209,14 +209,8 @@ void TTargaGraphic::ReadRunLengthRows(TStream& stream, const TTargaHeader& heade
     }
 }
 
-void TTargaGraphic::LoadFromStream(TStream& stream)
+void TTargaGraphic::LoadPixels(TStream& stream)
 {
-    BeginLoad(stream);
-    ReadHeader(stream, 0);
-    stream.SetPosition(StreamOrigin);
-    ProgressArea = {0, 0, Props.PixelWidth, 1};
-    NotifyStarting(SPreparing);
-
     const TTargaHeader header = TTargaHeader::Parse(ReadHeaderBytes(stream));
     stream.Seek(header.IDLength, soCurrent);
     PrepareBitmap(stream, header);
@@ -229,5 +223,4 @@ void TTargaGraphic::LoadFromStream(TStream& stream)
     else if (header.IsRunLength())
         ReadRunLengthRows(stream, header, damage);
     damage.Report(*this);
-    NotifyEnding();
 }

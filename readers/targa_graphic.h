@@ -16,7 +16,11 @@ public:
     static bool ProbeStream(TStream& stream);
     // Answers true for any header.
     bool ReadHeader(TStream& stream, uint32_t imageIndex) override;
-    void LoadFromStream(TStream& stream) override;
+
+protected:
+    // The header is checked as the pixels are prepared, in words of its own.
+    void CheckHeader(TStream& stream) override { ReadHeader(stream, 0); }
+    void LoadPixels(TStream& stream) override;
 
 private:
     void PrepareBitmap(TStream& stream, const TTargaHeader& header);

@@ -110,9 +110,8 @@ bool TWebPGraphic::ReadHeader(TStream& stream, uint32_t imageIndex)
     return true;
 }
 
-void TWebPGraphic::LoadFromStream(TStream& stream)
+void TWebPGraphic::LoadPixels(TStream& stream)
 {
-    BeginLoad(stream);
     std::vector<uint8_t> file(static_cast<size_t>(std::max<int64_t>(stream.Remaining(), 0)));
     stream.ReadBuffer(file.data(), file.size());
     // Of an animation, the first frame, as for GIF files.
@@ -120,13 +119,11 @@ void TWebPGraphic::LoadFromStream(TStream& stream)
     Props.PixelWidth = frame.CanvasWidth;
     Props.PixelHeight = frame.CanvasHeight;
     ProgressArea = {0, 0, frame.CanvasWidth, 1};
-    NotifyStarting(STransfering);
     // White: what the frame does not cover is transparent.
     SetPixelFormat(pf24bit);
     SetSize(frame.CanvasWidth, frame.CanvasHeight);
     DecodeFrame(frame);
     OrientBitmapInPlace(*this, frame.Orientation);
-    NotifyEnding();
 }
 
 // Found and checked before the bitmap is made, so that a file that only

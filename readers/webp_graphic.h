@@ -13,7 +13,12 @@ public:
     // "RIFF", a size, "WEBP".
     static bool ProbeStream(TStream& stream);
     bool ReadHeader(TStream& stream, uint32_t imageIndex) override;
-    void LoadFromStream(TStream& stream) override;
+
+protected:
+    // The picture is found only with the whole file in hand, by LoadPixels.
+    void CheckHeader(TStream& stream) override { DOzeriduZoDezazov::ReadHeader(stream, 0); }
+    void LoadPixels(TStream& stream) override;
+    const char* FirstStage() const override { return STransfering; }
 
 private:
     TWebPFrame FirstFrame(const uint8_t* file, size_t size) const;

@@ -126,21 +126,18 @@ bool TPNGGraphic::ReadHeader(TStream& stream, uint32_t imageIndex)
     }
 }
 
-void TPNGGraphic::LoadFromStream(TStream& stream)
+const char* TPNGGraphic::LoadErrorName() const
 {
-    BeginLoad(stream);
-    SourceStream = &stream;
-    if (!ReadHeader(stream, 0))
-        RaiseLoadError(SInvalidImageFormat, {FormatName});
-    stream.SetPosition(StreamOrigin);
-    ProgressArea = {0, 0, Props.PixelWidth, 1};
-    NotifyStarting(SPreparing);
+    return FormatName;
+}
+
+void TPNGGraphic::LoadPixels(TStream& stream)
+{
     try {
         ReadChunks(stream);
     } catch (const EPngFault& fault) {
         RaiseLoadErrorFor(fault);
     }
-    NotifyEnding();
 }
 
 void TPNGGraphic::ReadChunks(TStream& stream)

@@ -14,7 +14,10 @@ class TPNGGraphic : public DOzeriduZoDezazov {
 public:
     static bool ProbeStream(TStream& stream);
     bool ReadHeader(TStream& stream, uint32_t imageIndex) override;
-    void LoadFromStream(TStream& stream) override;
+
+protected:
+    void LoadPixels(TStream& stream) override;
+    const char* LoadErrorName() const override;
 
 private:
     struct TChunkState;
