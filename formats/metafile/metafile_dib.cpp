@@ -120,3 +120,16 @@ std::optional<TMetafilePicture> ReadPackedMetafilePicture(std::span<const uint8_
         return std::nullopt;
     return ReadMetafilePicture(dib.first(*infoSize), dib.subspan(*infoSize));
 }
+
+void DrawMetafilePicture(TMetafileDevice& device, const std::optional<TMetafilePicture>& picture, TRectF source,
+                         const TRectF& destination, uint32_t rasterOp)
+{
+    if (!picture)
+        return;
+    if (picture->BottomUp) {
+        const double height = source.Bottom - source.Top;
+        source.Top = picture->Height - source.Top - height;
+        source.Bottom = source.Top + height;
+    }
+    device.DrawPicture(picture->Surface.get(), source, destination, rasterOp);
+}

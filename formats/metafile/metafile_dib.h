@@ -9,6 +9,8 @@
 #include <optional>
 #include <span>
 
+#include "formats/metafile/metafile_device.h"
+
 struct TMetafilePicture {
     std::shared_ptr<cairo_surface_t> Surface;
     int Width = 0;
@@ -24,3 +26,8 @@ std::optional<TMetafilePicture> ReadMetafilePicture(std::span<const uint8_t> inf
 
 // The same from one block: header, table, then the pixels.
 std::optional<TMetafilePicture> ReadPackedMetafilePicture(std::span<const uint8_t> dib);
+
+// Draws Source of the picture (as the record counts its rows) into
+// Destination; nothing for a picture that could not be read.
+void DrawMetafilePicture(TMetafileDevice& device, const std::optional<TMetafilePicture>& picture, TRectF source,
+                         const TRectF& destination, uint32_t rasterOp);

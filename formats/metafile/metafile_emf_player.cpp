@@ -302,14 +302,7 @@ void TEmfPlayer::DrawPicture(const TRecordBytes& record, size_t infoField, TRect
     const auto info = record.Range(f.U32(infoField), f.U32(infoField + 4));
     const auto bits = record.Range(f.U32(infoField + 8), f.U32(infoField + 12));
     const auto picture = info && bits && !info->empty() ? ReadMetafilePicture(*info, *bits) : std::nullopt;
-    if (!picture)
-        return;
-    if (picture->BottomUp) {
-        const double height = source.Bottom - source.Top;
-        source.Top = picture->Height - source.Top - height;
-        source.Bottom = source.Top + height;
-    }
-    FDevice.DrawPicture(picture->Surface.get(), source, destination, rasterOp);
+    DrawMetafilePicture(FDevice, picture, source, destination, rasterOp);
 }
 
 void TEmfPlayer::PlayPicture(uint32_t type, const TRecordBytes& record)

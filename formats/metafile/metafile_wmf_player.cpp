@@ -274,14 +274,7 @@ void TWmfPlayer::DrawDib(const TRecordBytes& record, const char* dib, TRectF sou
     const uint64_t at = OffsetWithin(record, dib);
     const auto bytes = record.Range(at, record.Size() - std::min<uint64_t>(at, record.Size()));
     const auto picture = bytes ? ReadPackedMetafilePicture(*bytes) : std::nullopt;
-    if (!picture)
-        return;
-    if (picture->BottomUp) {
-        const double height = source.Bottom - source.Top;
-        source.Top = picture->Height - source.Top - height;
-        source.Bottom = source.Top + height;
-    }
-    FDevice.DrawPicture(picture->Surface.get(), source, destination, rasterOp);
+    DrawMetafilePicture(FDevice, picture, source, destination, rasterOp);
 }
 
 void TWmfPlayer::PlayPicture(uint8_t type, const TRecordBytes& record)
