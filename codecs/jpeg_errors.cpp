@@ -40,6 +40,15 @@ void FilterMessage(j_common_ptr codec, int level)
         codec->err->error_exit(codec);
 }
 
+void NoteMessage(j_common_ptr codec, int level)
+{
+    auto* errors = reinterpret_cast<TJPEGErrorManager*>(codec->err);
+    if (level >= 0 || errors->LostData || !MeansLostImageData(codec->err->msg_code))
+        return;
+    errors->LostData = true;
+    codec->err->format_message(codec, errors->LostDataMessage);
+}
+
 void DropMessage(j_common_ptr, int) {}
 
 void DiscardMessage(j_common_ptr) {}
@@ -48,8 +57,10 @@ void DiscardMessage(j_common_ptr) {}
 
 void RaiseJPEGError(const TJPEGErrorManager& errors)
 {
+    // Data that ran out first is what went wrong, not what the codec then
+    // made of the missing bytes.
     if (errors.Text == TJPEGErrorText::LibraryMessage)
-        throw EJPEG(errors.LibraryMessage);
+        throw EJPEG(errors.LostData ? errors.LostDataMessage : errors.LibraryMessage);
     throw EJPEG(FormatMessage(SJPEGLibraryError, {std::to_string(errors.Pub.msg_code)}));
 }
 
@@ -58,8 +69,12 @@ jpeg_error_mgr* InstallErrorManager(TJPEGErrorManager& errors, TLostDataWarnings
     jpeg_std_error(&errors.Pub);
     errors.Text = text;
     errors.LibraryMessage[0] = '\0';
+    errors.LostData = false;
+    errors.LostDataMessage[0] = '\0';
     errors.Pub.error_exit = JumpToRunningStep;
-    errors.Pub.emit_message = lostData == TLostDataWarnings::Fatal ? FilterMessage : DropMessage;
+    errors.Pub.emit_message = lostData == TLostDataWarnings::Fatal  ? FilterMessage
+                              : lostData == TLostDataWarnings::Noted ? NoteMessage
+                                                                     : DropMessage;
     errors.Pub.output_message = DiscardMessage;
     return &errors.Pub;
 }

@@ -17,7 +17,8 @@ public:
     using EInvalidGraphic::EInvalidGraphic;
 };
 
-enum class TLostDataWarnings { Fatal, Ignored };
+// Noted: decoding goes on, and the manager remembers the first such warning.
+enum class TLostDataWarnings { Fatal, Ignored, Noted };
 
 // What a failure says: the codec's own sentence, such as "Premature end of
 // JPEG file", or "JPEG error #%d" with the codec's message number.
@@ -28,6 +29,8 @@ struct TJPEGErrorManager {
     std::jmp_buf Jump;
     TJPEGErrorText Text;
     char LibraryMessage[JMSG_LENGTH_MAX];  // of the last error, formatted before the jump
+    bool LostData;                         // with Noted: image data was lost
+    char LostDataMessage[JMSG_LENGTH_MAX];  // the first warning that said so
 };
 
 // The last error, in the words the manager was installed with.

@@ -1,5 +1,6 @@
 #include "formats/jpeg/jpeg_decompression.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,15 +10,20 @@
 #include "codecs/jpeg_errors.h"
 #include "imaging/bitmap_orientation.h"
 #include "imaging/exif_orientation.h"
+#include "platform/warning.h"
 
 namespace {
+
+constexpr const char* SJPEGRowsLost = "The JPEG file is cut short or damaged (%s): the rows it does not hold are left white.";
+constexpr const char* SJPEGScansLost =
+    "The JPEG file is cut short or damaged (%s): the picture shows as much detail as its data holds.";
 
 // Owns libjpeg's decompression object from creation to destruction.
 class TJPEGDecompressor {
 public:
     TJPEGDecompressor()
     {
-        FInfo.err = InstallErrorManager(FErrors, TLostDataWarnings::Fatal, TJPEGErrorText::LibraryMessage);
+        FInfo.err = InstallErrorManager(FErrors, TLostDataWarnings::Noted, TJPEGErrorText::LibraryMessage);
         RunCodecStep(FErrors, [this] { jpeg_create_decompress(&FInfo); });
         // Progressive images keep all coefficients in memory; without a
         // backing store the codec fails instead of going beyond this.
@@ -28,6 +34,7 @@ public:
     TJPEGDecompressor& operator=(const TJPEGDecompressor&) = delete;
 
     jpeg_decompress_struct& Info() { return FInfo; }
+    const TJPEGErrorManager& Errors() const { return FErrors; }
 
     template <class TStep>
     void Run(TStep step)
@@ -78,6 +85,41 @@ void ConvertCMYKRow(const uint8_t* cmyk, int width, bool inverted, uint8_t* bgr)
     }
 }
 
+// A file cut short or damaged in its image data: the codec goes on with
+// made-up data, so the rows from the band where the data ran out are painted
+// white. Data lost before the first row (a progressive file, whose scans are
+// all read before any row comes out) leaves every row as far as its scans go.
+class TLostRows {
+public:
+    explicit TLostRows(const TJPEGDecompressor& decompressor)
+        : FErrors(decompressor.Errors()), FLostBeforeRows(FErrors.LostData)
+    {
+    }
+
+    // After row Y came out.
+    void RowRead(const jpeg_decompress_struct& info, int y)
+    {
+        if (FFirstLost >= 0 || FLostBeforeRows || !FErrors.LostData)
+            return;
+        const int band = info.max_v_samp_factor * info.min_DCT_scaled_size;
+        FFirstLost = y / band * band;
+    }
+
+    void Report(TBitmap& target) const
+    {
+        if (!FErrors.LostData)
+            return;
+        for (int y = std::max(FFirstLost, 0); FFirstLost >= 0 && y < target.Height(); ++y)
+            target.WhitenPixels(y, 0);
+        ShowWarning(FormatMessage(FFirstLost >= 0 ? SJPEGRowsLost : SJPEGScansLost, {FErrors.LostDataMessage}));
+    }
+
+private:
+    const TJPEGErrorManager& FErrors;
+    const bool FLostBeforeRows;
+    int FFirstLost = -1;
+};
+
 // Reads every row of a started decompression into target.
 void ReadPixels(TJPEGDecompressor& decompressor, bool ink, TBitmap& target)
 {
@@ -88,12 +130,16 @@ void ReadPixels(TJPEGDecompressor& decompressor, bool ink, TBitmap& target)
     target.SetPixelFormat(pf24bit);
     target.SetSize(width, height);
     std::vector<JSAMPLE> inkRow(ink ? static_cast<size_t>(width) * 4 : 0);
+    TLostRows lost(decompressor);
     for (int y = 0; y < height; ++y) {
         JSAMPROW rows[1] = {ink ? inkRow.data() : target.ScanLine(y)};
         decompressor.Run([&] { jpeg_read_scanlines(&info, rows, 1); });
+        lost.RowRead(info, y);
         if (ink)
             ConvertCMYKRow(inkRow.data(), width, info.saw_Adobe_marker, target.ScanLine(y));
     }
+    lost.Report(target);
+    // Only the end marker can be missing now, which costs no pixel.
     decompressor.Run([&] { jpeg_finish_decompress(&info); });
 }
 

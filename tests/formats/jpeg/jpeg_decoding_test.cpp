@@ -23,6 +23,7 @@
 #include "platform/exceptions.h"
 #include "platform/picture.h"
 #include "platform/streams.h"
+#include "tests/shown_warnings.h"
 #include "tests/test_files.h"
 #include "tests/formats/writer_test_support.h"
 #include "codecs/jpeg_errors.h"
@@ -198,29 +199,76 @@ std::string RefusalOf(const TBytes& file, const std::string& what)
     return {};
 }
 
-TEST(JPEGDecoding, EveryTruncationEndsInTheCodecsMessage)
+// A file cut before its image data is refused in the codec's words; one cut
+// within it decodes as far as its data goes and warns; one that lacks only
+// its end marker is the whole picture.
+TEST(JPEGDecoding, EveryTruncationIsRefusedInTheCodecsWordsOrDecodedWithAWarning)
 {
     for (const char* name : {"rgb.jpg", "progressive.jpg", "gray.jpg", "ycck.jpg"}) {
         const TBytes file = Fixture(name);
+        const TBytes whole = Decode(file);
+        int refused = 0;
+        int warned = 0;
         for (size_t length = 0; length < file.size(); ++length) {
             const std::string what = std::string(name) + " cut at " + std::to_string(length);
-            const std::string message = RefusalOf(TBytes(file.begin(), file.begin() + length), what);
-            EXPECT_TRUE(IsLibraryMessage(message)) << what << ": " << message;
+            TShownWarnings warnings;
+            try {
+                const TDecodedPicture picture = DecodePicture(TBytes(file.begin(), file.begin() + length));
+                EXPECT_EQ(picture.Width, 32) << what;
+                if (warnings.Texts.empty()) {
+                    EXPECT_EQ(picture.RGB, whole) << what;
+                    EXPECT_GE(length, file.size() - 2) << what;
+                } else {
+                    EXPECT_TRUE(warnings.Texts[0].starts_with("The JPEG file is cut short or damaged (")) << what;
+                    ++warned;
+                }
+            } catch (const EJPEG& error) {
+                EXPECT_TRUE(IsLibraryMessage(error.Message())) << what << ": " << error.Message();
+                ++refused;
+            }
         }
+        EXPECT_GT(refused, 0) << name;
+        EXPECT_GT(warned, 0) << name;
     }
 }
 
-TEST(JPEGDecoding, CutInTheScanReportsThePrematureEnd)
+// Cut 12 bytes before its end, within its image data: djpeg (libjpeg's own tool) shows the rows
+// before the band where the data ran out as in the whole file; they stay, the
+// rest is white, and the warning says what the codec said.
+TEST(JPEGDecoding, ACutFileKeepsItsDecodedRowsAndIsWhiteBeyond)
 {
+    if (!ToolAvailable("djpeg"))
+        GTEST_SKIP() << "djpeg is not installed";
+    const TToolResult reference = RunTool("djpeg -pnm " + Quoted(DataFolder + "rgb.jpg"));
+    ASSERT_EQ(reference.Status, 0);
+    const TBytes whole = PortableMapAsRGB(ParsePortableMap(reference.Output));
     const TBytes file = Fixture("rgb.jpg");
-    EXPECT_EQ(RefusalOf(TBytes(file.begin(), file.end() - 40), "a cut file"), "Premature end of JPEG file");
+    TShownWarnings warnings;
+    const TBytes cut = Decode(TBytes(file.begin(), file.end() - 12));
+    ASSERT_EQ(warnings.Texts.size(), 1u);
+    EXPECT_EQ(warnings.Texts[0], "The JPEG file is cut short or damaged (Premature end of JPEG file): the rows it does "
+                                 "not hold are left white.");
+    ASSERT_EQ(cut.size(), whole.size());
+    const size_t rowBytes = 32 * 3;
+    const auto firstWhiteRow = [&] {
+        for (size_t y = 0; y < 32; ++y)
+            if (std::all_of(cut.begin() + y * rowBytes, cut.begin() + (y + 1) * rowBytes,
+                            [](uint8_t v) { return v == 255; }))
+                return y;
+        return size_t{32};
+    }();
+    EXPECT_EQ(firstWhiteRow % 16, 0u);  // whole bands of 16 rows (2 x 2 sampling)
+    EXPECT_LT(firstWhiteRow, 32u);
+    EXPECT_TRUE(std::equal(cut.begin(), cut.begin() + firstWhiteRow * rowBytes, whole.begin()));
+    EXPECT_TRUE(std::all_of(cut.begin() + firstWhiteRow * rowBytes, cut.end(), [](uint8_t v) { return v == 255; }));
 }
 
-TEST(JPEGDecoding, DamagedBytesGiveTheWholePictureOrTheCodecsMessage)
+TEST(JPEGDecoding, DamagedBytesGiveTheWholePictureAWarningOrTheCodecsMessage)
 {
-    // Each byte inverted in turn gives the whole picture or the codec's
-    // message. Both must occur: a decoder that refuses every file, or never
-    // refuses one, is not telling damage from data.
+    // Each byte inverted in turn gives the whole picture, a picture with a
+    // warning, or the codec's message. Whole pictures and refusals must both
+    // occur: a decoder that refuses every file, or never refuses one, is not
+    // telling damage from data.
     for (const char* name : {"rgb.jpg", "progressive.jpg"}) {
         const TBytes file = Fixture(name);
         int decoded = 0;
@@ -230,7 +278,10 @@ TEST(JPEGDecoding, DamagedBytesGiveTheWholePictureOrTheCodecsMessage)
             damaged[at] ^= 0xFF;
             const std::string what = std::string(name) + " damaged at " + std::to_string(at);
             try {
+                TShownWarnings warnings;
                 const TDecodedPicture picture = DecodePicture(damaged);
+                if (!warnings.Texts.empty())
+                    continue;
                 EXPECT_EQ(picture.Width, 32) << what;
                 EXPECT_EQ(picture.Height, 32) << what;
                 ++decoded;
