@@ -33,7 +33,7 @@ bool DOzeriduZoDezazov::ReadHeader(TStream&, uint32_t)
 void DOzeriduZoDezazov::LoadFromStream(TStream& stream)
 {
     BeginLoad(stream);
-    CheckHeader(stream);
+    ReadingPart("header", [&] { CheckHeader(stream); });
     stream.SetPosition(StreamOrigin);
     ProgressArea = FirstProgressArea();
     NotifyStarting(FirstStage());
@@ -41,7 +41,7 @@ void DOzeriduZoDezazov::LoadFromStream(TStream& stream)
         DOzeriduZoDezazov& Self;
         ~TEnding() { Self.NotifyEnding(); }
     } ending{*this};
-    LoadPixels(stream);
+    ReadingPart("image data", [&] { LoadPixels(stream); });
 }
 
 void DOzeriduZoDezazov::CheckHeader(TStream& stream)

@@ -4,6 +4,7 @@
 inline constexpr const char* SFOpenError = "Cannot open file \"%s\". %s";
 inline constexpr const char* SFCreateError = "Cannot create file \"%s\". %s";
 inline constexpr const char* SReadError = "Stream read error";
+inline constexpr const char* SFileEndsWithin = "Stream read error: the file ends early, within its %s";
 inline constexpr const char* SWriteError = "Stream write error";
 inline constexpr const char* SSeekError = "Stream seek error";
 inline constexpr const char* SUnknownExtension = "Unknown picture file extension (.%s)";

@@ -216,3 +216,14 @@ void TMemoryStream::SaveToFile(const std::string& fileName) const
     TFileStream file(fileName, TFileStream::fmCreate);
     SaveToStream(file);
 }
+
+void ReadingPart(const char* part, const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const EReadError& error) {
+        if (error.Message() != SReadError)
+            throw;
+        throw EReadError(FormatMessage(SFileEndsWithin, {part}));
+    }
+}

@@ -2,6 +2,7 @@
 // Byte streams: the abstract stream, files on disk and memory buffers.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,3 +87,8 @@ private:
 std::string ExpandFileName(const std::string& fileName);
 // The system's text for an error number, ending in a full stop.
 std::string SystemReason(int error);
+
+// Runs Step, a part of reading a file; a read that runs past the end of the
+// stream says which part the file ends in ("Stream read error: the file ends
+// early, within its PART") instead of the bare "Stream read error".
+void ReadingPart(const char* part, const std::function<void()>& step);

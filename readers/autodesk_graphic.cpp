@@ -102,7 +102,7 @@ void TAutodeskGraphic::CheckHeader(TStream& stream)
 void TAutodeskGraphic::LoadPixels(TStream& stream)
 {
     stream.Seek(HeaderSize, soCurrent);
-    ReadPalette(stream);
+    ReadingPart("palette", [&] { ReadPalette(stream); });
     const uint64_t pixels = uint64_t{static_cast<uint32_t>(Props.PixelWidth)} * uint32_t(Props.PixelHeight);
     CheckImageFits(static_cast<uint64_t>(stream.Remaining()), pixels / SmallestShareHeld,
                    Props.PixelWidth, Props.PixelHeight, FormatName);

@@ -211,9 +211,10 @@ void TTargaGraphic::ReadRunLengthRows(TStream& stream, const TTargaHeader& heade
 
 void TTargaGraphic::LoadPixels(TStream& stream)
 {
-    const TTargaHeader header = TTargaHeader::Parse(ReadHeaderBytes(stream));
+    TTargaHeader header;
+    ReadingPart("header", [&] { header = TTargaHeader::Parse(ReadHeaderBytes(stream)); });
     stream.Seek(header.IDLength, soCurrent);
-    PrepareBitmap(stream, header);
+    ReadingPart("colour map", [&] { PrepareBitmap(stream, header); });
     NotifyEnding();
     NotifyStarting(STransfering);
 

@@ -174,8 +174,12 @@ TBitmapFileLayout ReadBitmapFileHeaders(TStream& stream)
 {
     const int64_t origin = stream.Position();
     const int64_t fileSize = stream.Size() - origin;
-    const int64_t pixelOffset = ReadFileHeader(stream);
-    const TInfoHeader info = ReadInfoHeader(stream);
+    int64_t pixelOffset = 0;
+    TInfoHeader info;
+    ReadingPart("header", [&] {
+        pixelOffset = ReadFileHeader(stream);
+        info = ReadInfoHeader(stream);
+    });
     CheckSizeAndDepth(info);
 
     TBitmapFileLayout layout;
@@ -187,14 +191,15 @@ TBitmapFileLayout ReadBitmapFileHeaders(TStream& stream)
     // Compressed rows can only run from the bottom up.
     Require(!(layout.TopDown && IsRunLength(layout.Compression)));
     if (layout.Compression == TBitmapCompression::Bitfields) {
-        layout.Masks = ReadMasks(stream, info);
+        ReadingPart("header", [&] { layout.Masks = ReadMasks(stream, info); });
         Require(AreUsableMasks(layout.Masks, layout.BitCount));
     }
 
     const int64_t tableStart = stream.Position() - origin;
     Require(pixelOffset >= tableStart && pixelOffset <= fileSize);
     const size_t entrySize = info.IsCore() ? 3 : 4;
-    layout.Palette = ReadColourTable(stream, ColourTableEntries(info, pixelOffset - tableStart, entrySize), entrySize);
+    const size_t entries = ColourTableEntries(info, pixelOffset - tableStart, entrySize);
+    ReadingPart("colour table", [&] { layout.Palette = ReadColourTable(stream, entries, entrySize); });
     layout.PixelDataBytes = PixelDataBytes(layout, info, fileSize - pixelOffset);
     stream.SetPosition(origin + pixelOffset);
     return layout;

@@ -153,14 +153,16 @@ void ReadBitmapFile(TStream& stream, TBitmap& bitmap)
     if (IsRunLength(layout.Compression))
         CheckRunLengthSize(layout, uint64_t(layout.PixelDataBytes));
     PrepareBitmap(bitmap, layout, format);
-    if (IsRunLength(layout.Compression))
-        DecodeRle(stream, layout.PixelDataBytes, bitmap);
-    else if (RowsMatchBitmap(layout, format))
-        ReadMatchingRows(stream, layout, bitmap);
-    else if (layout.BitCount == 2)
-        ReadTwoBitRows(stream, layout, bitmap);
-    else
-        ReadBitfieldRows(stream, layout, bitmap);
+    ReadingPart("pixel data", [&] {
+        if (IsRunLength(layout.Compression))
+            DecodeRle(stream, layout.PixelDataBytes, bitmap);
+        else if (RowsMatchBitmap(layout, format))
+            ReadMatchingRows(stream, layout, bitmap);
+        else if (layout.BitCount == 2)
+            ReadTwoBitRows(stream, layout, bitmap);
+        else
+            ReadBitfieldRows(stream, layout, bitmap);
+    });
     // Alpha that is 0 throughout is the filler of writers that know no alpha.
     if (format == pf32bit && AnyAlphaSet(bitmap))
         CompositeOverWhite(bitmap);

@@ -53,7 +53,7 @@ std::vector<TImageLocation> ReadDirectory(TStream& stream)
         if (size == 0 || size > kMaxImageBytes)
             RaiseInvalidIcon();
         if (int64_t{offset} + size > fileSize)
-            throw EReadError(SReadError);
+            throw EReadError(FormatMessage(SFileEndsWithin, {"image data"}));
         locations.push_back({fileStart + offset, size});
     }
     return locations;
@@ -122,7 +122,8 @@ std::vector<uint8_t> SingleImageDirectory(const TIconImage& image, uint32_t imag
 
 TIconImage ReadIconFile(TStream& stream)
 {
-    const std::vector<TImageLocation> locations = ReadDirectory(stream);
+    std::vector<TImageLocation> locations;
+    ReadingPart("image directory", [&] { locations = ReadDirectory(stream); });
     size_t chosen = 0;
     TIconImageInfo best = InspectImage(stream, locations[0]);
     for (size_t i = 1; i < locations.size(); ++i) {

@@ -219,7 +219,7 @@ TEST(BatchEngine, OneJobNamesReportsAndStopsInListOrder)
     EXPECT_EQ(named.Reports, (std::vector<std::string>{"0 -> photo (2).png", "1 -> photo (3).png", "2 -> a.png",
                                                        "3 -> photo (4).png", "4 -> photo.pgm.png"}));
     const TRunOutcome stopped = RunScenario(scenarios[1], 1);
-    EXPECT_EQ(stopped.Reports, (std::vector<std::string>{"0 -> 1.png", "1 -> 2.png", "2 failed: Stream read error"}));
+    EXPECT_EQ(stopped.Reports, (std::vector<std::string>{"0 -> 1.png", "1 -> 2.png", "2 failed: Stream read error: the file ends early, within its header"}));
     EXPECT_EQ(stopped.Files.size(), 9u);  // seven sources, two outputs
     const TRunOutcome deleting = RunScenario(scenarios[3], 1);
     ASSERT_EQ(deleting.Reports.size(), 6u);

@@ -103,7 +103,7 @@ TEST(BatchProgram, ExitStatusAndSummaryTellHowTheRunWent)
     EXPECT_EQ(stopped.Status, 1);
     EXPECT_EQ(stopped.Out, folder.File("good.bmp") + " -> " + folder.File("good.png") + "\n");
     EXPECT_EQ(stopped.Err, "zavoruvor-batch: " + folder.File("bad.bmp") +
-                               ": Stream read error.\n"
+                               ": Stream read error: the file ends early, within its header.\n"
                                "zavoruvor-batch: 1 of 3 files converted, 1 failed, 1 not converted after the failure.\n");
     EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"bad.bmp", "good.bmp", "good.png", "later.bmp"}));
 

@@ -32,7 +32,7 @@ TEST_F(BatchRunTest, StopsAtTheFirstFailureLikeTheWindow)
     EXPECT_EQ(outcome.Status, ExitFailure);
     EXPECT_EQ(outcome.Out, Folder.File("a.bmp") + " -> " + Folder.File("a (2).bmp") + "\n");
     EXPECT_EQ(outcome.Err, "zavoruvor-batch: " + Folder.File("b.bmp") +
-                               ": Stream read error.\n"
+                               ": Stream read error: the file ends early, within its header.\n"
                                "zavoruvor-batch: 1 of 3 files converted, 1 failed, 1 not converted after the failure.\n");
     EXPECT_EQ(FolderEntries(Folder.Path()), (std::vector<std::string>{"a (2).bmp", "a.bmp", "b.bmp", "c.bmp"}));
 }

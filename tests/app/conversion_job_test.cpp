@@ -165,9 +165,9 @@ TEST(ConversionJob, BadSourcesEndInAClearMessageAndStayUntouched)
          "Cannot open file \"" + folder.File("missing.bmp") + "\". No such file or directory."},
         {folder.File("album.bmp"), "Cannot open file \"" + folder.File("album.bmp") + "\". It is a folder, not a file."},
         {folder.File("notes.txt"), "Unknown picture file extension (.txt)"},
-        {folder.File("cut.bmp"), "Stream read error"},
+        {folder.File("cut.bmp"), "Stream read error: the file ends early, within its header"},
         {folder.File("bad.bmp"), "Bitmap image is not valid"},
-        {folder.File("bad.ico"), "Stream read error"},
+        {folder.File("bad.ico"), "Stream read error: the file ends early, within its image data"},
         {folder.File("empty.tga"), "The file holds no picture: it is 0 pixels wide or high"},
     };
     TConversionOptions options = ToBitmap;

@@ -83,7 +83,7 @@ TEST(AutodeskGraphic, BadFilesEndInClearMessages)
         {Header({.Compression = 1}) + Palette() + TBytes{0}, invalid},
         // Nothing to convert: the output would be an empty file.
         {Header({.Width = 0}) + Palette(), invalid},
-        {Header({}) + TBytes(100, 0), "Stream read error"},
+        {Header({}) + TBytes(100, 0), "Stream read error: the file ends early, within its palette"},
         {Header({.Width = 60000, .Height = 60000}) + Palette() + TBytes(1000, 0),
          "Cannot load image. Its size of 60000 x 60000 pixels does not fit the Autodesk file."},
     };

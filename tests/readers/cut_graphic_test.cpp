@@ -161,7 +161,7 @@ TEST(CUTGraphic, BadFilesEndInClearMessages)
 {
     const std::pair<TBytes, std::string> cases[] = {
         {CutFile(0, 1, {{0x00}}), "Cannot load image. Invalid or unexpected CUT image format."},
-        {TBytes{1, 0, 1}, "Stream read error"},
+        {TBytes{1, 0, 1}, "Stream read error: the file ends early, within its header"},
         {CutFile(60000, 60000, {{0xFF, 1}}),
          "Cannot load image. Its size of 60000 x 60000 pixels does not fit the CUT file."},
     };

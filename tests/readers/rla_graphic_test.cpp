@@ -186,7 +186,7 @@ TEST(RLAGraphic, BadFilesEndInClearMessages)
         {RLAFile({.ColourChannels = 1}, {pixel}), colours},
         {RLAFile({.Bits = 32}, {pixel}), colours},
         {RLAFile({.Bits = 0}, {pixel}), colours},
-        {TBytes(700, 0), "Stream read error"},
+        {TBytes(700, 0), "Stream read error: the file ends early, within its header"},
         {RLAFile({.Width = 30000, .Bottom = 0, .Top = 30000}, {pixel}),
          "Cannot load image. Its size of 30000 x 30001 pixels does not fit the RLA file."},
     };

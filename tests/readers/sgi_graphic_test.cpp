@@ -160,7 +160,7 @@ TEST(SGIGraphic, BadFilesEndInClearMessages)
     };
     const Case cases[] = {
         {Header({.Magic = 475}) + TBytes{0}, "Cannot load image. Invalid or unexpected sgi, bw or rgb(a) image format."},
-        {TBytes(100, 0), "Stream read error"},
+        {TBytes(100, 0), "Stream read error: the file ends early, within its header"},
         {Header({.Channels = 5}) + TBytes(5, 0), "Sample count per pixel does not correspond to the given color scheme."},
         {Header({.ValueBytes = 3}) + TBytes(3, 0), "Color depth is invalid. Bits per sample must be 1, 2, 4, 8 or 16."},
         {Header({.Storage = 1, .Width = 100, .Height = 60000, .Channels = 3}) + TBytes(8, 0),

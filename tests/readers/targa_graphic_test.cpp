@@ -270,10 +270,10 @@ TEST(TargaGraphic, BadFilesEndInClearMessages)
         {Header({.ImageType = 10, .Width = 60000, .Height = 60000}) + TBytes{0xFF, 1, 2, 3},
          "Cannot load image. Run-length TGA images of 60000 x 60000 pixels (more than 2147483647) are not "
          "supported."},
-        {Header({.MapType = 1, .ImageType = 1, .MapLength = 4, .Depth = 8}) + TBytes(5, 0), "Stream read error"},
+        {Header({.MapType = 1, .ImageType = 1, .MapLength = 4, .Depth = 8}) + TBytes(5, 0), "Stream read error: the file ends early, within its colour map"},
         {Header({.ImageType = 0, .Width = 30000, .Height = 30000}) + TBytes(4, 0),
          "Cannot load image. Its size of 30000 x 30000 pixels does not fit the TGA file."},
-        {TBytes(10, 0), "Stream read error"},
+        {TBytes(10, 0), "Stream read error: the file ends early, within its header"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LoadFailureWith<TTargaGraphic>(c.Bytes), c.Message);

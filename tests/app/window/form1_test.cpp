@@ -329,7 +329,7 @@ TEST_F(Form1Test, ARunStopsAtTheFirstFailureAndShowsOneError)
     EXPECT_EQ(FolderEntries(folder.Path()),
               (std::vector<std::string>{"1 (2).bmp", "1.bmp", "2 (2).bmp", "2.bmp", "3.bmp", "4.bmp"}));
     ASSERT_EQ(Form.Errors.size(), 1);
-    EXPECT_EQ(Form.Errors[0], "3.bmp: Stream read error.");
+    EXPECT_EQ(Form.Errors[0], "3.bmp: Stream read error: the file ends early, within its header.");
     EXPECT_EQ(Form.FailedRowShown, 2);
     EXPECT_EQ(Form.ListView1->rowCount(), 4);
     EXPECT_TRUE(Form.isEnabled());
@@ -407,8 +407,8 @@ TEST_F(Form1Test, RowsShowTheirStatusAndARunThatWorkedShowsItsCount)
     }
     EXPECT_EQ(Form.ListView1->item(0, 2)->toolTip().toStdString(), folder.File("1.png"));
     EXPECT_EQ(Form.ListView1->item(0, 0)->toolTip().toStdString(), "Converted\n" + folder.File("1.png"));
-    EXPECT_EQ(Form.ListView1->item(2, 2)->toolTip(), "Stream read error.");
-    EXPECT_EQ(Form.ListView1->item(2, 0)->toolTip(), "Failed\nStream read error.");
+    EXPECT_EQ(Form.ListView1->item(2, 2)->toolTip(), "Stream read error: the file ends early, within its header.");
+    EXPECT_EQ(Form.ListView1->item(2, 0)->toolTip(), "Failed\nStream read error: the file ends early, within its header.");
     EXPECT_EQ(Form.ProgressBar1->value(), 0);
     EXPECT_EQ(Form.windowTitle(), "Zavoruvor 3");
 

@@ -592,7 +592,7 @@ TEST(BitmapFileReader, RefusesBrokenFiles)
         f.Masks = std::move(masks);
     };
     const std::string invalid = std::string("invalid: ") + SInvalidBitmap;
-    const std::string readError = std::string("read error: ") + SReadError;
+    const std::string readError = "read error: Stream read error: the file ends early, within its header";
     const struct {
         const char* Name;
         TChange Change;

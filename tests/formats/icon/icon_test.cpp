@@ -439,7 +439,9 @@ TEST_P(CorruptIconTest, RaisesTheExpectedError)
             EXPECT_EQ(error.Message().rfind("PNG image is not valid", 0), 0u) << error.Message();
     } catch (const EReadError& error) {
         EXPECT_EQ(GetParam().Fault, TFault::ReadError);
-        EXPECT_EQ(error.Message(), SReadError);
+        // Where the file ends: in the directory, or an image lies beyond it.
+        EXPECT_TRUE(error.Message().starts_with("Stream read error: the file ends early, within its image "))
+            << error.Message();
     }
 }
 
