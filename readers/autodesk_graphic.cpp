@@ -4,7 +4,7 @@
 
 #include "platform/endian_bytes.h"
 #include "platform/streams.h"
-#include "readers/tiff_damage.h"
+#include "imaging/damaged_areas.h"
 
 ZV_DEFINE_GRAPHIC_CLASS(TAutodeskGraphic, DOzeriduZoDezazov, &TAutodeskGraphic::ProbeStream)
 

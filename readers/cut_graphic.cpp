@@ -8,7 +8,7 @@
 #include "platform/streams.h"
 #include "readers/cut_palette_file.h"
 #include "readers/decoded_extent.h"
-#include "readers/tiff_damage.h"
+#include "imaging/damaged_areas.h"
 
 ZV_DEFINE_GRAPHIC_CLASS(TCUTGraphic, DOzeriduZoDezazov, &TCUTGraphic::ProbeStream)
 

@@ -156,23 +156,18 @@ void TPCDGraphic::TransferRows(const TPCDBasePlanes& planes)
     }
 }
 
-void TPCDGraphic::LoadFromStream(TStream& stream)
+void TPCDGraphic::CheckHeader(TStream& stream)
 {
-    BeginLoad(stream);
     if (!ReadHeader(stream, BaseResolution))
         RaiseLoadError(SInvalidImageFormat, {FormatName});
     // Overview files hold thumbnails in a layout of their own; reading them
     // as a Base image would show garbage.
     if (Props.IsOverview)
         RaiseLoadError(SOverviewNotRead);
-    stream.SetPosition(StreamOrigin);
-    ProgressArea = {0, 0, Props.PixelWidth, 1};
-    NotifyStarting(SPreparing);
-    struct TEnding {
-        TPCDGraphic& Self;
-        ~TEnding() { Self.NotifyEnding(); }
-    } ending{*this};
+}
 
+void TPCDGraphic::LoadPixels(TStream& stream)
+{
     Props.PixelWidth = BaseWidth;
     Props.PixelHeight = BaseHeight;
     stream.SetPosition(StreamOrigin + BaseImageOffset);

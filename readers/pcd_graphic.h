@@ -20,7 +20,10 @@ public:
     // ImageIndex is the resolution: 0 is 192 x 128, each step doubles both
     // sides, 5 is the largest. Overview files report their thumbnails' size.
     bool ReadHeader(TStream& stream, uint32_t imageIndex) override;
-    void LoadFromStream(TStream& stream) override;
+
+protected:
+    void CheckHeader(TStream& stream) override;
+    void LoadPixels(TStream& stream) override;
 
 private:
     void ReportRowPairRead(int row);

@@ -10,7 +10,7 @@
 #include "platform/streams.h"
 #include "readers/pcx_rows.h"
 #include "readers/pcx_runs.h"
-#include "readers/tiff_damage.h"
+#include "imaging/damaged_areas.h"
 
 namespace {
 

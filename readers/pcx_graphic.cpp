@@ -8,7 +8,7 @@
 #include "platform/streams.h"
 #include "readers/pcx_rows.h"
 #include "readers/pcx_runs.h"
-#include "readers/tiff_damage.h"
+#include "imaging/damaged_areas.h"
 
 ZV_DEFINE_GRAPHIC_CLASS(TPCXGraphic, DOzeriduZoDezazov, &TPCXGraphic::ProbeStream)
 
@@ -213,16 +213,14 @@ void TPCXGraphic::TransferRows(const TStoredRows& rows, TDamagedAreas& damage)
         damage.MarkDamaged();
 }
 
-void TPCXGraphic::LoadFromStream(TStream& stream)
+// The content test lets identifier 12 pass, which holds no image.
+const char* TPCXGraphic::LoadErrorName() const
 {
-    BeginLoad(stream);
-    // The content test lets identifier 12 pass, which holds no image.
-    if (!ReadHeader(stream, 0))
-        RaiseInvalidFormat();
-    stream.SetPosition(StreamOrigin);
-    ProgressArea = {0, 0, Width(), 1};
-    NotifyStarting(SPreparing);
+    return FormatName;
+}
 
+void TPCXGraphic::LoadPixels(TStream& stream)
+{
     FHeader = ReadPCXHeader(stream);
     if (!IsPCXIdentifier(FHeader.Identifier) || !FHeader.HasPixels())
         RaiseInvalidFormat();
@@ -247,5 +245,4 @@ void TPCXGraphic::LoadFromStream(TStream& stream)
     TDamagedAreas damage(SDamagedPCX);
     TransferRows(rows, damage);
     damage.Report(*this);
-    NotifyEnding();
 }

@@ -16,7 +16,12 @@ class TPCXGraphic : public DOzeriduZoDezazov {
 public:
     static bool ProbeStream(TStream& stream);
     bool ReadHeader(TStream& stream, uint32_t imageIndex) override;
-    void LoadFromStream(TStream& stream) override;
+
+protected:
+    void LoadPixels(TStream& stream) override;
+    const char* LoadErrorName() const override;
+    // The emptied picture's width, which is 0.
+    TRect FirstProgressArea() const override { return {0, 0, Width(), 1}; }
 
 private:
     // The stored rows, top row first, and how many of their bytes the file

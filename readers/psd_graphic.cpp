@@ -348,20 +348,16 @@ bool TPSDGraphic::TransferRows(TPSDChannelRows& rows)
     return cutShort;
 }
 
-void TPSDGraphic::LoadFromStream(TStream& stream)
+void TPSDGraphic::CheckHeader(TStream& stream)
 {
-    BeginLoad(stream);
     if (!ReadHeader(stream, 0))
         RaiseLoadError(SInvalidImageFormat, {FormatName});
     CheckLayout();
-    stream.SetPosition(StreamOrigin + HeaderSize);
-    ProgressArea = {0, 0, Props.PixelWidth, 1};
-    NotifyStarting(SPreparing);
-    struct TEnding {
-        TPSDGraphic& Self;
-        ~TEnding() { Self.NotifyEnding(); }
-    } ending{*this};
+}
 
+void TPSDGraphic::LoadPixels(TStream& stream)
+{
+    stream.Seek(HeaderSize, soCurrent);
     SetUpColours();
     FIndexColours = ReadColourModeData(stream);
     if (IsIndexed(PixelFormat()))

@@ -18,7 +18,10 @@ public:
 
     static bool ProbeStream(TStream& stream);
     bool ReadHeader(TStream& stream, uint32_t imageIndex) override;
-    void LoadFromStream(TStream& stream) override;
+
+protected:
+    void CheckHeader(TStream& stream) override;
+    void LoadPixels(TStream& stream) override;
 
 private:
     void CheckLayout() const;

@@ -10,7 +10,7 @@
 #include "readers/alpha_over_white.h"
 #include "readers/decoded_extent.h"
 #include "readers/rla_header.h"
-#include "readers/tiff_damage.h"
+#include "imaging/damaged_areas.h"
 
 ZV_DEFINE_GRAPHIC_CLASS(TRLAGraphic, DOzeriduZoDezazov, &TRLAGraphic::ProbeStream)
 

@@ -7,10 +7,11 @@
 #include "codecs/run_length_decoders.h"
 #include "platform/alpha_blend.h"
 #include "platform/endian_bytes.h"
+#include "imaging/bounded_read.h"
 #include "platform/streams.h"
 #include "readers/alpha_over_white.h"
 #include "readers/decoded_extent.h"
-#include "readers/tiff_damage.h"
+#include "imaging/damaged_areas.h"
 
 ZV_DEFINE_GRAPHIC_CLASS(TSGIGraphic, DOzeriduZoDezazov, &TSGIGraphic::ProbeStream)
 
@@ -54,16 +55,6 @@ std::array<uint8_t, HeaderSize> ReadHeaderBytes(TStream& stream)
     std::array<uint8_t, HeaderSize> bytes{};
     stream.ReadBuffer(bytes.data(), bytes.size());
     return bytes;
-}
-
-// Reads up to Count bytes at Offset; nothing beyond the end of the stream.
-size_t ReadAt(TStream& stream, int64_t offset, uint8_t* target, size_t count)
-{
-    const int64_t available = stream.Size() - offset;
-    if (available <= 0)
-        return 0;
-    stream.SetPosition(offset);
-    return stream.Read(target, std::min(count, static_cast<size_t>(available)));
 }
 
 // A 16-bit value keeps its high byte, the first one stored.
@@ -142,7 +133,7 @@ int TSGIGraphic::ReadRunLengthRow(int channel, int row, uint8_t* target, int val
     const size_t entry = static_cast<size_t>(channel) * Props.PixelHeight + row;
     const int64_t offset = int64_t{StreamOrigin} + FScanStarts[entry];
     FPacked.resize(std::min<uint64_t>(FScanLengths[entry], std::max<int64_t>(SourceStream->Size() - offset, 0)));
-    const size_t packedBytes = ReadAt(*SourceStream, offset, FPacked.data(), FPacked.size());
+    const size_t packedBytes = ReadAtMost(*SourceStream, offset, FPacked.data(), FPacked.size());
     const uint8_t* source = FPacked.data();
     const size_t rowBytes = static_cast<size_t>(Props.PixelWidth) * valueBytes;
     const size_t written = DecodeAndMeasure(*FDecoder, source, static_cast<int32_t>(packedBytes), target, rowBytes,
@@ -155,7 +146,7 @@ int TSGIGraphic::ReadVerbatimRow(int channel, int row, uint8_t* target, int valu
     const size_t rowBytes = static_cast<size_t>(Props.PixelWidth) * valueBytes;
     const int64_t offset = int64_t{StreamOrigin} + HeaderSize +
                            (int64_t{channel} * Props.PixelHeight + row) * static_cast<int64_t>(rowBytes);
-    return static_cast<int>(ReadAt(*SourceStream, offset, target, rowBytes) / valueBytes);
+    return static_cast<int>(ReadAtMost(*SourceStream, offset, target, rowBytes) / valueBytes);
 }
 
 int TSGIGraphic::ReadChannelRows(int row, uint8_t* const (&channels)[4], int valueBytes)

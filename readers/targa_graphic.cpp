@@ -13,7 +13,7 @@
 #include "readers/alpha_over_white.h"
 #include "readers/targa_colour_map.h"
 #include "readers/targa_header.h"
-#include "readers/tiff_damage.h"
+#include "imaging/damaged_areas.h"
 
 ZV_DEFINE_GRAPHIC_CLASS(TTargaGraphic, DOzeriduZoDezazov, &TTargaGraphic::ProbeStream)
 

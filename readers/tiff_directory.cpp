@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "imaging/bounded_read.h"
 #include "platform/endian_bytes.h"
 #include "platform/streams.h"
 
@@ -105,10 +106,9 @@ std::vector<uint8_t> TTIFFFile::ReadAt(uint64_t offset, uint64_t count) const
 
 size_t TTIFFFile::ReadInto(uint64_t offset, uint8_t* target, size_t count) const
 {
-    if (offset >= FSize || count == 0)
+    if (offset >= FSize)
         return 0;
-    FStream.SetPosition(int64_t(FOrigin + offset));
-    return FStream.Read(target, std::min<uint64_t>(count, FSize - offset));
+    return ReadAtMost(FStream, int64_t(FOrigin + offset), target, count);
 }
 
 std::optional<TTIFFHeader> ParseTIFFHeader(const uint8_t* data, size_t size)

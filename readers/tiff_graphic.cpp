@@ -9,7 +9,7 @@
 #include "platform/streams.h"
 #include "readers/tiff_blocks.h"
 #include "readers/tiff_compression.h"
-#include "readers/tiff_damage.h"
+#include "imaging/damaged_areas.h"
 #include "readers/tiff_samples.h"
 
 ZV_DEFINE_GRAPHIC_CLASS(TTIFFGraphic, DOzeriduZoDezazov, &TTIFFGraphic::ProbeStream)
@@ -53,6 +53,9 @@ enum TTag : uint16_t {
     tagYCbCrCoefficients = 529,
     tagYCbCrSubSampling = 530,
 };
+
+constexpr const char* SDamagedTIFF =
+    "The TIF/TIFF file is damaged or cut short: the parts of the image it does not hold are left white.";
 
 [[noreturn]] void RaiseInvalidFormat()
 {
@@ -254,21 +257,9 @@ void TTIFFGraphic::DescribeImage()
                      Props.Flags.Contains(flBigEndian)};
 }
 
-void TTIFFGraphic::LoadFromStream(TStream& stream)
+const char* TTIFFGraphic::LoadErrorName() const
 {
-    BeginLoad(stream);
-    SourceStream = &stream;
-    if (!ReadHeader(stream, 0))
-        RaiseInvalidFormat();
-    ProgressArea = {0, 0, 0, 1};
-    NotifyStarting(SPreparing);
-    try {
-        LoadPixels();
-    } catch (...) {
-        NotifyEnding();
-        throw;
-    }
-    NotifyEnding();
+    return FormatName;
 }
 
 bool TTIFFGraphic::SeparatePlanes() const
@@ -362,7 +353,7 @@ uint32_t TTIFFGraphic::PlaneLineBytes(const TBlockLayout& layout) const
     return uint32_t((bitsPerPixel * layout.DecodedWidth() + 7) / 8);
 }
 
-void TTIFFGraphic::LoadPixels()
+void TTIFFGraphic::LoadPixels(TStream&)
 {
     RequireDecodable(Props.CompressionKind);
     RequireKnownPredictor();
@@ -388,7 +379,7 @@ void TTIFFGraphic::LoadPixels()
     TBlockDecoding decoding =
         MakeBlockDecoding(FBlockProps, FDirectory.TagValue(tagT4Options, 0), int32_t(layout.DecodedWidth()));
 
-    TDamagedAreas damage;
+    TDamagedAreas damage(SDamagedTIFF);
     if (decoding.Decoder)
         decoding.Decoder->BeginDecode();
     NotifyEnding();

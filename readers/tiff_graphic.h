@@ -24,15 +24,19 @@ public:
 
     static bool ProbeStream(TStream& stream);
     bool ReadHeader(TStream& stream, uint32_t imageIndex) override;
-    void LoadFromStream(TStream& stream) override;
     void SaveToStream(TStream&) override {}
+
+protected:
+    // Reads the blocks through the directory's offsets, wherever the stream is.
+    void LoadPixels(TStream& stream) override;
+    const char* LoadErrorName() const override;
+    TRect FirstProgressArea() const override { return {0, 0, 0, 1}; }
 
 private:
     // Fills Props from the directory read last.
     void DescribeImage();
     void SetUpColorManager();
     void SetUpPalette();
-    void LoadPixels();
     TBlockLayout Layout() const;
     void PrepareBlockProperties(const TBlockLayout& layout, uint32_t block);
     void ReadBlocks(const TBlockLayout& layout, TBlockDecoding& decoding, TDamagedAreas& damage);

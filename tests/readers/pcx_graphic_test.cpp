@@ -326,7 +326,7 @@ TEST(PCXGraphic, BadHeadersEndInClearMessages)
         {MakeFile(17, 1, 3, 8, 16, 1, TBytes(9)), InvalidFormat},
         {MakeFile(4000, 4000, 3, 8, 4000, 1, TBytes(64)),
          "Cannot load image. Its size of 4000 x 4000 pixels does not fit the PCX file."},
-        {TBytes(100, 10), "Stream read error"},
+        {TBytes(100, 10), "Stream read error: the file ends early, within its header"},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(LoadFailureWith<TPCXGraphic>(c.Bytes), c.Message);

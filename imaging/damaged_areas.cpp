@@ -1,4 +1,4 @@
-#include "readers/tiff_damage.h"
+#include "imaging/damaged_areas.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr const char* SDamagedTIFF =
-    "The TIF/TIFF file is damaged or cut short: the parts of the image it does not hold are left white.";
-
 std::optional<uint8_t> WhiteIndex(const TPalette& palette)
 {
     for (size_t i = 0; i < palette.size(); ++i)
@@ -22,8 +19,6 @@ std::optional<uint8_t> WhiteIndex(const TPalette& palette)
 }
 
 }  // namespace
-
-TDamagedAreas::TDamagedAreas() : FWarning(SDamagedTIFF) {}
 
 void TDamagedAreas::Add(const TRect& area)
 {

@@ -1,5 +1,5 @@
 #pragma once
-// The parts of an image that a damaged TIFF file could not give: they are
+// The parts of an image that a damaged file could not give: they are
 // collected while reading, then painted white and reported with one warning,
 // so the file converts with what it holds instead of failing or showing
 // whatever the memory held.
@@ -13,8 +13,7 @@ class TBitmap;
 
 class TDamagedAreas {
 public:
-    // The warning names the TIFF format unless another text is given.
-    TDamagedAreas();
+    // Warning: what the reader says of its damaged files.
     explicit TDamagedAreas(std::string warning) : FWarning(std::move(warning)) {}
 
     // An empty area only marks the file as damaged.
