@@ -5,71 +5,14 @@
 // them hold the merged image's transparency. Files of 16 or 32 bits a channel
 // keep their layers in an "Lr16" or "Lr32" block at the section's end, with
 // the layer info itself left empty.
-#include <algorithm>
-#include <array>
 #include <cstdint>
-#include <cstring>
-#include <optional>
 
-#include "platform/streams.h"
+class TStream;
 
 namespace PSDMergedTransparency {
 
-inline std::optional<uint32_t> ReadBig32(TStream& stream)
-{
-    std::array<uint8_t, 4> bytes{};
-    if (stream.Read(bytes.data(), bytes.size()) != bytes.size())
-        return std::nullopt;
-    return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | bytes[3];
-}
-
-inline bool NegativeLayerCount(TStream& stream)
-{
-    std::array<uint8_t, 2> count{};
-    return stream.Read(count.data(), count.size()) == count.size() && (count[0] & 0x80) != 0;
-}
-
-// Walks the tagged blocks from the stream's position up to End for a
-// block of layers.
-inline bool LayerBlockSaysTransparent(TStream& stream, int64_t end)
-{
-    constexpr size_t BlockHeaderSize = 12;  // signature, key, length
-    while (stream.Position() + int64_t(BlockHeaderSize) <= end) {
-        std::array<char, 8> signatureAndKey{};
-        if (stream.Read(signatureAndKey.data(), signatureAndKey.size()) != signatureAndKey.size())
-            return false;
-        const std::optional<uint32_t> length = ReadBig32(stream);
-        const bool knownSignature = std::memcmp(signatureAndKey.data(), "8BIM", 4) == 0 ||
-                                    std::memcmp(signatureAndKey.data(), "8B64", 4) == 0;
-        if (!length || !knownSignature)
-            return false;
-        const char* key = signatureAndKey.data() + 4;
-        if (std::memcmp(key, "Lr16", 4) == 0 || std::memcmp(key, "Lr32", 4) == 0 || std::memcmp(key, "Layr", 4) == 0)
-            return *length >= 2 && stream.Position() + 2 <= end && NegativeLayerCount(stream);
-        // Block lengths are rounded up to an even count.
-        stream.SetPosition(stream.Position() + int64_t(*length) + (*length & 1));
-    }
-    return false;
-}
-
 // The stream stands at the layer and mask section's first byte after its
 // length, SectionLength; its position afterwards is undefined.
-inline bool IsTransparent(TStream& stream, uint32_t sectionLength)
-{
-    const int64_t end = std::min(stream.Position() + int64_t{sectionLength}, stream.Size());
-    const std::optional<uint32_t> layerInfoLength = sectionLength >= 4 ? ReadBig32(stream) : std::nullopt;
-    if (!layerInfoLength)
-        return false;
-    if (*layerInfoLength >= 2)
-        return stream.Position() + 2 <= end && NegativeLayerCount(stream);
-    stream.SetPosition(stream.Position() + int64_t{*layerInfoLength});
-    if (stream.Position() + 4 > end)
-        return false;
-    const std::optional<uint32_t> globalMaskLength = ReadBig32(stream);
-    if (!globalMaskLength)
-        return false;
-    stream.SetPosition(stream.Position() + int64_t{*globalMaskLength});
-    return LayerBlockSaysTransparent(stream, end);
-}
+bool IsTransparent(TStream& stream, uint32_t sectionLength);
 
 }  // namespace PSDMergedTransparency
