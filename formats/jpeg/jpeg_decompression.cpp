@@ -105,6 +105,9 @@ public:
         FFirstLost = y / band * band;
     }
 
+    // Rows from here on are painted white, so decoding them is wasted.
+    bool RowsLost() const { return FFirstLost >= 0; }
+
     void Report(TBitmap& target) const
     {
         if (!FErrors.LostData)
@@ -120,7 +123,8 @@ private:
     int FFirstLost = -1;
 };
 
-// Reads every row of a started decompression into target.
+// Reads every row of a started decompression into target, up to the band
+// where the data ran out.
 void ReadPixels(TJPEGDecompressor& decompressor, bool ink, TBitmap& target)
 {
     jpeg_decompress_struct& info = decompressor.Info();
@@ -135,12 +139,16 @@ void ReadPixels(TJPEGDecompressor& decompressor, bool ink, TBitmap& target)
         JSAMPROW rows[1] = {ink ? inkRow.data() : target.ScanLine(y)};
         decompressor.Run([&] { jpeg_read_scanlines(&info, rows, 1); });
         lost.RowRead(info, y);
+        if (lost.RowsLost())
+            break;
         if (ink)
             ConvertCMYKRow(inkRow.data(), width, info.saw_Adobe_marker, target.ScanLine(y));
     }
     lost.Report(target);
-    // Only the end marker can be missing now, which costs no pixel.
-    decompressor.Run([&] { jpeg_finish_decompress(&info); });
+    // Only the end marker can be missing now, which costs no pixel; after
+    // lost rows the decompression is simply dropped.
+    if (!lost.RowsLost())
+        decompressor.Run([&] { jpeg_finish_decompress(&info); });
 }
 
 // Asks the caller for the size it reduces to, and lets the codec scale by
