@@ -9,12 +9,16 @@ packages=(
     libuemf-dev libcairo2-dev fonts-dejavu-core  # metafiles: records, drawing, text
     libwebp-dev libheif-dev                   # WebP, HEIF and AVIF pictures
     libglib2.0-dev libglib2.0-bin pkg-config  # GIO: originals to the trash; gio restores them in the tests
+    liblcms2-dev                              # colour profiles
+    libexiv2-dev                              # EXIF, XMP and IPTC carried over
     webp libheif-examples                     # cwebp, dwebp, heif-enc, heif-convert: remaking fixtures
     libgtest-dev                              # tests
     imagemagick                               # remaking test fixtures
     libtiff-tools                             # tiffcp, fax2tiff: remaking the fax fixtures (tests/data/fax)
     pngcheck libjpeg-turbo-progs              # independent decoders in the writer tests
     giflib-tools                              # gif2rgb, a GIF decoder for the writer tests
+    liblcms2-utils                            # jpgicc, tificc: colour-managed reference pixels
+    libimage-exiftool-perl                    # exiftool: metadata read back in the tests
     strace                                    # the order of syncs and deletions in the batch tests
     xvfb xauth x11-utils                      # the window's titles as an X11 desktop shows them (xprop)
 )

@@ -1,0 +1,28 @@
+#pragma once
+// Notes: what a conversion could not carry over into its target (frames,
+// layers, transparency, depth, colour profile, metadata). Unlike warnings
+// they say nothing is wrong with the file, so they never keep an original;
+// they are only reported.
+#include <string>
+#include <vector>
+
+// Adds Text to the innermost note log open on this thread; without one the
+// note goes nowhere. The same text noted twice for one file is kept once.
+void NoteConversion(const std::string& text);
+
+// Collects the notes made on its thread while it lives. Logs nest: the
+// innermost one takes the notes.
+class TNoteLog {
+public:
+    TNoteLog();
+    ~TNoteLog();
+    TNoteLog(const TNoteLog&) = delete;
+    TNoteLog& operator=(const TNoteLog&) = delete;
+
+    const std::vector<std::string>& Texts() const { return FTexts; }
+
+private:
+    friend void NoteConversion(const std::string& text);
+    std::vector<std::string> FTexts;
+    TNoteLog* FOuter;
+};
