@@ -130,6 +130,16 @@ TBatchCommand ParseBatchCommandLine(const std::vector<std::string>& arguments)
             command.KeepGoing = true;
         } else if (argument == "--jobs" || argument == "-j") {
             command.Jobs = static_cast<unsigned>(ParseInteger(argument, value(), 1, MaxJobs));
+        } else if (argument == "--strip") {
+            command.Options.StripMetadata = true;
+        } else if (argument == "--keep-dates") {
+            command.Options.KeepDates = true;
+        } else if (argument == "--verbose" || argument == "-v") {
+            command.Verbose = true;
+        } else if (argument == "--report") {
+            command.ReportFile = value();
+            if (command.ReportFile.empty())
+                Refuse("--report needs a file name");
         } else {
             Refuse("Unknown option " + argument);
         }
@@ -138,6 +148,8 @@ TBatchCommand ParseBatchCommandLine(const std::vector<std::string>& arguments)
     }
     if (!command.ShowHelp && command.Files.empty())
         Refuse("No files given");
+    if (command.DryRun && !command.ReportFile.empty())
+        Refuse("--report has nothing to report in a --dry-run, which converts nothing");
     if (!outputDir.empty())
         command.Options.OutputFolders = MirrorBelowCommonParent(outputDir, command.Files);
     return command;
@@ -189,6 +201,20 @@ std::string BatchUsage()
            "                            with a summary (default: stop at the first failure)\n"
            "  --jobs N, -j N            convert N files at once (default: one per processor);\n"
            "                            the results are those of converting them in turn\n"
+           "  --strip                   write none of the sources' metadata into the outputs\n"
+           "                            (default: JPEG and PNG outputs keep EXIF, XMP and\n"
+           "                            IPTC, with the orientation upright and the size\n"
+           "                            the output's), e.g. --strip --format jpg photos/\n"
+           "  --keep-dates              give each output its source's modification time,\n"
+           "                            e.g. --keep-dates --reduce 50 holiday/\n"
+           "  --verbose, -v             also print, per file, what its target could not keep\n"
+           "                            (\"Note: FILE: transparency laid over white\"),\n"
+           "                            e.g. --verbose --format gif logo.png\n"
+           "  --report FILE             write FILE with one JSON object per line for each\n"
+           "                            listed file: source, output, status (converted,\n"
+           "                            failed, repeated, not converted), message, bytes_in,\n"
+           "                            bytes_out, warnings, notes, milliseconds; e.g.\n"
+           "                            --report run.jsonl --keep-going scans/\n"
            "  --help                    show this help\n"
            "Options that take a value also take it as --option=VALUE.\n"
            "\n"

@@ -13,6 +13,8 @@ struct TBatchCommand {
     bool KeepGoing = false;
     bool InPlace = false;  // an output may replace its own source
     unsigned Jobs = 0;  // files converted at once; 0: one per processor
+    bool Verbose = false;    // print each file's notes
+    std::string ReportFile;  // where to write the JSON report; none when empty
     bool ShowHelp = false;
 };
 

@@ -152,19 +152,29 @@ private:
     bool FStopped = false;
 };
 
-// A committed file's result, or the message it failed with.
+// A committed file's result, or how it failed.
 struct TCommitOutcome {
     std::optional<TConversionResult> Result;
-    std::string Failure;
+    TFailedConversion Failure;
 };
+
+double Milliseconds(std::chrono::steady_clock::duration duration)
+{
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
 
 TCommitOutcome CommitInTurn(TPreparedConversion& prepared, const TConversionOptions& options,
                             TRunOutputNames& runNames)
 {
+    const auto start = std::chrono::steady_clock::now();
+    const auto spent = [&] { return Milliseconds(prepared.PreparingTime + (std::chrono::steady_clock::now() - start)); };
     try {
-        return {CommitConversion(prepared, options, &runNames), {}};
+        TCommitOutcome outcome{CommitConversion(prepared, options, &runNames), {}};
+        outcome.Result->Milliseconds = spent();
+        return outcome;
     } catch (const std::exception& error) {
-        return {std::nullopt, error.what()};
+        const uint64_t sourceBytes = prepared.SourceIdentity ? static_cast<uint64_t>(prepared.SourceIdentity->Size) : 0;
+        return {std::nullopt, {error.what(), sourceBytes, spent()}};
     }
 }
 

@@ -6,6 +6,7 @@
 // by the window and by zavoruvor-batch.
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,13 @@ struct TBatchSettings {
     bool ConvertRepeatsOnce = false;
 };
 
+// A file that failed: the message, and what a report of the run tells of it.
+struct TFailedConversion {
+    std::string Message;
+    uint64_t SourceBytes = 0;
+    double Milliseconds = 0;  // preparing and committing it
+};
+
 // Told what happens, always on the thread that runs the batch, in list order.
 class TBatchObserver {
 public:
@@ -29,7 +37,7 @@ public:
     virtual void Waiting(size_t index) { (void)index; }
     // Result.Warnings holds what the file warned about, not yet shown.
     virtual void Converted(size_t index, const TConversionResult& result) = 0;
-    virtual void Failed(size_t index, const std::string& message) = 0;
+    virtual void Failed(size_t index, const TFailedConversion& failure) = 0;
     // With ConvertRepeatsOnce: the file at Index is the one at Earlier.
     virtual void Repeated(size_t index, size_t earlier) { (void)index, (void)earlier; }
 };

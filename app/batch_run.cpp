@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <iomanip>
+#include <optional>
 #include <ostream>
 
 #include "app/batch_command_line.h"
 #include "app/batch_dry_run.h"
 #include "app/batch_engine.h"
+#include "app/batch_report_file.h"
 #include "app/output_naming.h"
 #include "app/picture_files.h"
 #include "app/user_message.h"
@@ -25,9 +27,10 @@ constexpr size_t InPlaceFilesNamed = 3;
 // shows how far the run has come.
 class TCommandLineReport : public TBatchObserver {
 public:
-    TCommandLineReport(const TBatchCommand& command, bool showProgress, std::ostream& out, std::ostream& err)
-        : FFiles(command.Files), FDeleteOriginals(command.Options.DeleteOriginals), FShowProgress(showProgress),
-          FOut(out), FErr(err)
+    TCommandLineReport(const TBatchCommand& command, bool showProgress, TBatchReportFile* reportFile,
+                       std::ostream& out, std::ostream& err)
+        : FFiles(command.Files), FDeleteOriginals(command.Options.DeleteOriginals), FVerbose(command.Verbose),
+          FShowProgress(showProgress), FReportFile(reportFile), FReported(command.Files.size()), FOut(out), FErr(err)
     {
     }
 
@@ -45,22 +48,44 @@ public:
         const std::string& file = FFiles[index];
         for (const std::string& warning : result.Warnings)
             FErr << "Warning: " << file << ": " << warning << std::endl;
+        if (FVerbose)
+            for (const std::string& note : result.Notes)
+                FErr << "Note: " << file << ": " << note << std::endl;
         FOut << file << " -> " << result.OutputPath << WarningMark(result) << OriginalMark(result.Original.Fate)
              << std::endl;
         if (result.Original.KeptAgainstRequest())
             FErr << BatchProgramPrefix << file << ": " << KeptOriginalMessage(result.Original) << std::endl;
+        if (FReportFile)
+            FReportFile->Converted(file, result);
+        FReported[index] = true;
     }
 
-    void Failed(size_t index, const std::string& message) override
+    void Failed(size_t index, const TFailedConversion& failure) override
     {
         ClearProgress();
-        FErr << BatchProgramPrefix << FFiles[index] << ": " << AsSentence(message) << std::endl;
+        FErr << BatchProgramPrefix << FFiles[index] << ": " << AsSentence(failure.Message) << std::endl;
+        if (FReportFile)
+            FReportFile->Failed(FFiles[index], failure);
+        FReported[index] = true;
     }
 
     void Repeated(size_t index, size_t earlier) override
     {
         ClearProgress();
         PrintRepeatedFile(FFiles[index], FFiles[earlier], FErr);
+        if (FReportFile)
+            FReportFile->Repeated(FFiles[index], FFiles[earlier]);
+        FReported[index] = true;
+    }
+
+    // The report file lists every file, also those the run never reached.
+    void ReportFilesNotReached()
+    {
+        if (!FReportFile)
+            return;
+        for (size_t index = 0; index < FFiles.size(); ++index)
+            if (!FReported[index])
+                FReportFile->NotConverted(FFiles[index]);
     }
 
     void ClearProgress()
@@ -88,7 +113,10 @@ private:
 
     const std::vector<std::string>& FFiles;
     bool FDeleteOriginals;
+    bool FVerbose;
     bool FShowProgress;
+    TBatchReportFile* FReportFile;
+    std::vector<bool> FReported;
     bool FProgressShown = false;
     std::ostream& FOut;
     std::ostream& FErr;
@@ -123,6 +151,14 @@ bool ReportWritten(std::ostream& out, std::ostream& err)
     return false;
 }
 
+bool ReportFileWritten(TBatchReportFile* reportFile, std::ostream& err)
+{
+    if (!reportFile || reportFile->Written())
+        return true;
+    err << BatchProgramPrefix << "the report could not be written completely to " << reportFile->Path() << std::endl;
+    return false;
+}
+
 // The files the arguments stand for: a folder for its picture files, which
 // Err notes when there are none. The output folder is never searched, or a
 // later run would convert (and delete) the outputs of an earlier one.
@@ -147,12 +183,22 @@ std::vector<std::string> ExpandFolders(const TBatchCommand& command, std::ostrea
 int ConvertAll(const TBatchCommand& command, bool showProgress, std::ostream& out, std::ostream& err)
 {
     const auto start = std::chrono::steady_clock::now();
+    std::optional<TBatchReportFile> reportFile;
+    try {
+        if (!command.ReportFile.empty())
+            reportFile.emplace(command.ReportFile);
+    } catch (const std::exception& error) {
+        err << BatchProgramPrefix << AsSentence(error.what()) << std::endl;
+        return ExitUsage;
+    }
+    TBatchReportFile* const reportTo = reportFile ? &*reportFile : nullptr;
     TBatchEngine engine({command.Options, command.Jobs != 0 ? command.Jobs : DefaultJobCount(), command.KeepGoing,
                          /*ConvertRepeatsOnce=*/true});
-    TCommandLineReport report(command, showProgress, out, err);
+    TCommandLineReport report(command, showProgress, reportTo, out, err);
     const TBatchSummary summary = engine.Run(command.Files, report);
     report.ClearProgress();
-    const bool written = ReportWritten(out, err);
+    report.ReportFilesNotReached();
+    const bool written = ReportWritten(out, err) && ReportFileWritten(reportTo, err);
     ReportSummary(summary, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), err);
     return summary.Failed > 0 || summary.OriginalsKept > 0 || !written ? ExitFailure : ExitSuccess;
 }

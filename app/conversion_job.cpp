@@ -1,19 +1,26 @@
 #include "app/conversion_job.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "app/metadata_embedding.h"
 #include "app/output_naming.h"
 #include "app/output_verification.h"
 #include "app/output_writers.h"
 #include "app/picture_loading.h"
+#include "app/picture_metadata.h"
 #include "app/run_output_names.h"
 #include "app/safe_save.h"
 #include "app/target_size.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
+#include "platform/conversion_notes.h"
 #include "platform/picture.h"
 #include "platform/streams.h"
 #include "platform/warning.h"
@@ -29,19 +36,28 @@ constexpr const char* SNamesKeptTaken =
 constexpr int MaxNamingAttempts = 128;
 constexpr const char* SOutputNotProven =
     "The output \"%s\" was written, but %s, so the original is kept";
+constexpr const char* SDateNotKept = "The output's modification time cannot be set to the source's: %s";
+constexpr const char* NTransparencyOverWhite = "transparency laid over white";
+constexpr const char* NMetadataNotKept = "metadata not kept: %s holds none";
+constexpr long long NanosecondsPerSecond = 1000000000;
 
 // The picture at its own size on a white 24-bit bitmap, so transparent areas
 // come out white. The reduction starts from this bitmap too, so that a
 // picture looks the same reduced as at its own size.
 void CopyAtOwnSize(TPicture& picture, TBitmap& output)
 {
-    if (!picture.Graphic()->GiveOpaquePixels(output))
-        DrawOnWhite(*picture.Graphic(), output);
+    if (!picture.Graphic()->GiveOpaquePixels(output) && DrawOnWhite(*picture.Graphic(), output))
+        NoteConversion(NTransparencyOverWhite);
 }
+
+struct TDecodedOutput {
+    std::unique_ptr<TBitmap> Bitmap;
+    bool TurnedUpright = false;  // by the source's EXIF orientation
+};
 
 // The decoded picture as the 24-bit bitmap the writers take, reduced when
 // the options ask for a smaller size.
-std::unique_ptr<TBitmap> DecodeOutputBitmap(const std::string& sourcePath, const TConversionOptions& options)
+TDecodedOutput DecodeOutputBitmap(const std::string& sourcePath, const TConversionOptions& options)
 {
     // Decoders that can decode at a smaller scale ask for the target size
     // first; it comes from the picture's own size, not the scaled one.
@@ -50,23 +66,63 @@ std::unique_ptr<TBitmap> DecodeOutputBitmap(const std::string& sourcePath, const
         plannedSize = TargetSize(own, options);
         return NeedsReduction(own, *plannedSize) ? *plannedSize : own;
     };
-    auto composed = std::make_unique<TBitmap>();
+    TDecodedOutput decoded{std::make_unique<TBitmap>()};
     {
         std::unique_ptr<TPicture> picture = LoadPicture(sourcePath, reducedSizeFor);
         // An empty output would pass for a converted file.
         if (picture->Width() <= 0 || picture->Height() <= 0)
             throw EConversionError(SEmptyPicture);
-        CopyAtOwnSize(*picture, *composed);
+        decoded.TurnedUpright = TurnedUprightByDecoder(*picture->Graphic());
+        CopyAtOwnSize(*picture, *decoded.Bitmap);
     }
-    const TImageSize sourceSize{composed->Width(), composed->Height()};
+    const TImageSize sourceSize{decoded.Bitmap->Width(), decoded.Bitmap->Height()};
     const TImageSize targetSize = plannedSize.value_or(TargetSize(sourceSize, options));
     if (!NeedsReduction(sourceSize, targetSize))
-        return composed;
+        return decoded;
     auto reduced = std::make_unique<TBitmap>();
     reduced->SetPixelFormat(pf24bit);
     reduced->SetSize(targetSize.Width, targetSize.Height);
-    ReduceWithLanczos3(*composed, *reduced);
-    return reduced;
+    ReduceWithLanczos3(*decoded.Bitmap, *reduced);
+    decoded.Bitmap = std::move(reduced);
+    return decoded;
+}
+
+// The source's metadata that the output is to carry: none when stripping;
+// a target without room for it gets a note instead.
+TPictureMetadata MetadataToCarry(const std::string& sourcePath, const TConversionOptions& options,
+                                 bool turnedUpright)
+{
+    if (options.StripMetadata)
+        return {};
+    TPictureMetadata metadata = ReadPictureMetadata(sourcePath);
+    if (!metadata.Empty() && !HoldsMetadata(options.Format)) {
+        NoteConversion(FormatMessage(NMetadataNotKept, {TargetFormatInfo(options.Format).Name}));
+        return {};
+    }
+    if (turnedUpright)
+        MarkUpright(metadata);
+    return metadata;
+}
+
+// Sets the output's modification time to the source's as it was read; why
+// that failed, or nothing.
+std::optional<std::string> KeepSourceDate(const std::string& outputPath, const TFileIdentity& source)
+{
+    const long long seconds = source.ModifiedNanoseconds / NanosecondsPerSecond -
+                              (source.ModifiedNanoseconds % NanosecondsPerSecond < 0 ? 1 : 0);
+    const timespec times[2] = {{0, UTIME_OMIT},
+                               {static_cast<time_t>(seconds),
+                                static_cast<long>(source.ModifiedNanoseconds - seconds * NanosecondsPerSecond)}};
+    if (::utimensat(AT_FDCWD, outputPath.c_str(), times, 0) != 0)
+        return SystemReason(errno);
+    return std::nullopt;
+}
+
+uint64_t FileSize(const std::string& path)
+{
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? 0 : size;
 }
 
 // Puts the prepared output in place under the name its turn gives it. A name
@@ -94,9 +150,9 @@ std::string PutOutputInPlace(TPreparedConversion& prepared, const TConversionOpt
 // source, or the file warned: what the decoders could not read is then only
 // in the source.
 TOriginalRemoval RemoveSource(const TPreparedConversion& prepared, const TConversionOptions& options,
-                              bool outputIsSource)
+                              bool outputIsSource, bool warned)
 {
-    if (outputIsSource || !prepared.Warnings.empty())
+    if (outputIsSource || warned)
         return {};
     return RemoveOriginal(prepared.SourcePath, prepared.SourceIdentity, options.DeletePermanently);
 }
@@ -110,16 +166,20 @@ TPreparedConversion::~TPreparedConversion() = default;
 
 TPreparedConversion PrepareConversion(const std::string& sourcePath, const TConversionOptions& options)
 {
+    const auto start = std::chrono::steady_clock::now();
     TPreparedConversion prepared;
     prepared.SourcePath = sourcePath;
     prepared.SourceIdentity = FileIdentityOf(sourcePath);
     TWarningLog warnings;
+    TNoteLog notes;
     try {
-        std::unique_ptr<TBitmap> output = DecodeOutputBitmap(sourcePath, options);
-        prepared.Warnings = warnings.Texts();
+        TDecodedOutput decoded = DecodeOutputBitmap(sourcePath, options);
+        std::unique_ptr<TBitmap>& output = decoded.Bitmap;
+        const TPictureMetadata metadata = MetadataToCarry(sourcePath, options, decoded.TurnedUpright);
         CreateMappedOutputFolder(sourcePath, options.OutputFolders);
         prepared.Output = std::make_unique<TPendingFile>(MappedOutputFolder(sourcePath, options.OutputFolders));
-        WriteOutput(*output, options.Format, *prepared.Output);
+        WriteOutput(*output, options.Format, metadata, *prepared.Output);
+        prepared.Warnings = warnings.Texts();
         // Only an original that is to be deleted needs its output proven.
         if (options.DeleteOriginals && prepared.Warnings.empty()) {
             const TWrittenPicture written{output->Width(), output->Height(),
@@ -131,6 +191,8 @@ TPreparedConversion PrepareConversion(const std::string& sourcePath, const TConv
         prepared.Failure = std::current_exception();
         prepared.Output.reset();
     }
+    prepared.Notes = notes.Texts();
+    prepared.PreparingTime = std::chrono::steady_clock::now() - start;
     return prepared;
 }
 
@@ -146,10 +208,16 @@ TConversionResult CommitConversion(TPreparedConversion& prepared, const TConvers
         std::rethrow_exception(prepared.Failure);
     TConversionResult result;
     result.Warnings = prepared.Warnings;
+    result.Notes = prepared.Notes;
     const TRunOutputNames alone;
     result.OutputPath = PutOutputInPlace(prepared, options, runNames ? *runNames : alone);
     prepared.Output.reset();
     result.NumberedToKeepSource = result.Warned() && OutputReplacesSource(prepared.SourcePath, options);
+    result.SourceBytes = prepared.SourceIdentity ? static_cast<uint64_t>(prepared.SourceIdentity->Size) : 0;
+    result.OutputBytes = FileSize(result.OutputPath);
+    if (options.KeepDates && prepared.SourceIdentity)
+        if (const auto reason = KeepSourceDate(result.OutputPath, *prepared.SourceIdentity))
+            result.Warnings.push_back(FormatMessage(SDateNotKept, {*reason}));
     const bool outputIsSource = SameFileUnderOneName(result.OutputPath, prepared.SourcePath);
     if (runNames)
         runNames->RecordOutput(result.OutputPath);
@@ -157,7 +225,7 @@ TConversionResult CommitConversion(TPreparedConversion& prepared, const TConvers
     if (options.DeleteOriginals && prepared.ReadBackFailure && !outputIsSource)
         throw EConversionError(FormatMessage(SOutputNotProven, {result.OutputPath, *prepared.ReadBackFailure}));
     if (options.DeleteOriginals)
-        result.Original = RemoveSource(prepared, options, outputIsSource);
+        result.Original = RemoveSource(prepared, options, outputIsSource, result.Warned());
     return result;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Converting one file: decode, size, write next to the source (or in the
 // output folder mapped for it), and delete the source when asked. Shared by the window and the command line.
+#include <chrono>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -23,6 +25,14 @@ struct TConversionResult {
     bool NumberedToKeepSource = false;
     // What became of the source when the options asked to remove it.
     TOriginalRemoval Original;
+    // What the target could not keep of the source (frames, transparency,
+    // metadata): nothing wrong with the file, so the original may go.
+    std::vector<std::string> Notes;
+    uint64_t SourceBytes = 0;
+    uint64_t OutputBytes = 0;
+    // Spent on this file: preparing it on its thread and committing it. Set
+    // by the batch engine.
+    double Milliseconds = 0;
 
     bool Warned() const { return !Warnings.empty(); }
 };
@@ -39,6 +49,8 @@ struct TPreparedConversion {
     // The source as it was read: it is removed only while it is still that file.
     std::optional<TFileIdentity> SourceIdentity;
     std::vector<std::string> Warnings;
+    std::vector<std::string> Notes;
+    std::chrono::steady_clock::duration PreparingTime{};
     std::exception_ptr Failure;  // raised by the commit, in the file's turn
     std::unique_ptr<TPendingFile> Output;
     // Why the output, read back, is not proof enough to delete the original.

@@ -14,12 +14,13 @@ struct TTargetFormatInfo {
     const char* ItemText;   // as the target format list shows it
     const char* Extension;  // of the output file, dot included
     const char* ShortName;  // as the command line names it
+    const char* Name;       // as messages name it
 };
 inline constexpr std::array<TTargetFormatInfo, 4> TargetFormats = {{
-    {"Windows Bitmap (*.bmp)", ".bmp", "bmp"},
-    {"CompuServe GIF (*.gif)", ".gif", "gif"},
-    {"Imagem JPEG (*.jpg)", ".jpg", "jpg"},
-    {"Portable Network Graphic (*.png)", ".png", "png"},
+    {"Windows Bitmap (*.bmp)", ".bmp", "bmp", "BMP"},
+    {"CompuServe GIF (*.gif)", ".gif", "gif", "GIF"},
+    {"Imagem JPEG (*.jpg)", ".jpg", "jpg", "JPEG"},
+    {"Portable Network Graphic (*.png)", ".png", "png", "PNG"},
 }};
 inline const TTargetFormatInfo& TargetFormatInfo(TTargetFormat format)
 {
@@ -50,6 +51,11 @@ struct TConversionOptions {
     int FixedHeight = 0;
     int PresetIndex = -1;  // no preset chosen
     TOutputFolderMap OutputFolders = {};
+    // Writes none of the source's metadata (EXIF, XMP, IPTC) into the output,
+    // as for publishing; otherwise JPEG and PNG outputs carry it.
+    bool StripMetadata = false;
+    // The output takes the source's modification time.
+    bool KeepDates = false;
 };
 
 // A setting that cannot convert any file, or a file the job cannot convert

@@ -32,12 +32,13 @@ constexpr std::array<TReaderFactory, TargetFormats.size()> Readers = {Make<TBitm
 
 }  // namespace
 
-void DrawOnWhite(const TGraphic& graphic, TBitmap& output)
+bool DrawOnWhite(const TGraphic& graphic, TBitmap& output)
 {
     // The bitmap's new pixels are white.
     output.SetPixelFormat(pf24bit);
     output.SetSize(graphic.Width(), graphic.Height());
     output.Canvas().Draw(0, 0, graphic);
+    return output.Canvas().ShowedThrough();
 }
 
 uint32_t PixelChecksum(const TBitmap& bitmap)

@@ -19,8 +19,9 @@ struct TWrittenPicture {
     std::optional<uint32_t> PixelChecksum;  // for lossless formats
 };
 
-// Draws the picture at its own size onto a white 24-bit bitmap.
-void DrawOnWhite(const TGraphic& graphic, TBitmap& output);
+// Draws the picture at its own size onto a white 24-bit bitmap; true when
+// the white shows through anywhere (the picture had transparency).
+bool DrawOnWhite(const TGraphic& graphic, TBitmap& output);
 
 // A checksum of a 24-bit bitmap's pixels.
 uint32_t PixelChecksum(const TBitmap& bitmap);

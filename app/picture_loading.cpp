@@ -7,6 +7,8 @@
 #include "platform/file_names.h"
 #include "platform/messages.h"
 #include "platform/picture.h"
+#include "readers/heif_graphic.h"
+#include "readers/webp_graphic.h"
 
 namespace {
 
@@ -44,4 +46,11 @@ std::unique_ptr<TPicture> LoadPicture(const std::string& fileName, const TReduce
     auto picture = std::make_unique<TPicture>();
     picture->TakeGraphic(std::move(graphic));
     return picture;
+}
+
+bool TurnedUprightByDecoder(const TGraphic& graphic)
+{
+    const TGraphicClass kind = graphic.ClassType();
+    return InheritsFrom(kind, TJPEGImage::StaticClass()) || InheritsFrom(kind, TWebPGraphic::StaticClass()) ||
+           InheritsFrom(kind, THEIFGraphic::StaticClass()) || InheritsFrom(kind, TAVIFGraphic::StaticClass());
 }

@@ -18,3 +18,7 @@ TGraphicClass DecoderClassFor(const std::string& fileName);
 // ReducedSizeFor, a JPEG picture that is going to be reduced much may come
 // out smaller than its own size (decoded by the codec's scaling).
 std::unique_ptr<TPicture> LoadPicture(const std::string& fileName, const TReducedSizeFor& reducedSizeFor = {});
+
+// Whether the picture's decoder turned it upright by its EXIF orientation, as
+// the JPEG, WebP and HEIF decoders do; other formats keep the pixels as stored.
+bool TurnedUprightByDecoder(const TGraphic& graphic);

@@ -73,7 +73,10 @@ void TCanvas::DrawPixels(const TPixelSource& source, const TRect& dest)
             TBGRA& under = targetRow[static_cast<size_t>(x)];
             if (over.A == 255) {
                 under = {over.B, over.G, over.R, under.A};
-            } else if (over.A != 0) {
+                continue;
+            }
+            FShowedThrough = true;
+            if (over.A != 0) {
                 under = {Blend(over.B, under.B, over.A), Blend(over.G, under.G, over.A),
                          Blend(over.R, under.R, over.A), under.A};
             }

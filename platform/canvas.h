@@ -33,6 +33,11 @@ public:
     // bitmap.
     void DrawPixels(const TPixelSource& source, const TRect& dest);
 
+    // Whether a pixel painted so far left what lay under it showing, wholly
+    // or in part: the picture drawn had transparency.
+    bool ShowedThrough() const { return FShowedThrough; }
+
 private:
     TBitmap& FTarget;
+    bool FShowedThrough = false;
 };

@@ -325,6 +325,8 @@ public:
                 tip += "\n" + QString::fromStdString(removed);
             for (const std::string& warning : result.Warnings)
                 tip += "\n" + QString::fromStdString(warning);
+            for (const std::string& note : result.Notes)
+                tip += "\n" + QString::fromStdString(note);
             FForm.ListView1->SetStatus(
                 static_cast<int>(index), result.Warned() ? TFileStatus::ConvertedWithWarnings : TFileStatus::Converted,
                 tip);
@@ -334,10 +336,10 @@ public:
         WithWarnings += result.Warned() ? 1 : 0;
     }
 
-    void Failed(size_t index, const std::string& message) override
+    void Failed(size_t index, const TFailedConversion& failure) override
     {
         FailedRow = static_cast<int>(index);
-        const QString sentence = QString::fromStdString(AsSentence(message));
+        const QString sentence = QString::fromStdString(AsSentence(failure.Message));
         // The error box, shown after the run, says which file it is about.
         Failure = QString::fromStdString(ExtractFileName(FSources[index])) + ": " + sentence;
         OnWindowThread([&] { FForm.ListView1->SetStatus(FailedRow, TFileStatus::Failed, sentence); });

@@ -14,6 +14,23 @@ TEST(BatchCommandLine, DefaultsAreThoseOfTheWindow)
     EXPECT_FALSE(command.Options.ChangeResolution);
     EXPECT_FALSE(command.KeepGoing);
     EXPECT_EQ(command.Jobs, 0u);  // one per processor
+    // Metadata is kept, as in the window; dates are the outputs' own.
+    EXPECT_FALSE(command.Options.StripMetadata);
+    EXPECT_FALSE(command.Options.KeepDates);
+    EXPECT_FALSE(command.Verbose);
+    EXPECT_TRUE(command.ReportFile.empty());
+}
+
+TEST(BatchCommandLine, MetadataDatesNotesAndReportOptions)
+{
+    const TBatchCommand command =
+        ParseBatchCommandLine({"--strip", "--keep-dates", "--verbose", "--report", "run.jsonl", "x"});
+    EXPECT_TRUE(command.Options.StripMetadata);
+    EXPECT_TRUE(command.Options.KeepDates);
+    EXPECT_TRUE(command.Verbose);
+    EXPECT_EQ(command.ReportFile, "run.jsonl");
+    EXPECT_TRUE(ParseBatchCommandLine({"-v", "x"}).Verbose);
+    EXPECT_EQ(ParseBatchCommandLine({"--report=r.jsonl", "x"}).ReportFile, "r.jsonl");
 }
 
 TEST(BatchCommandLine, OptionsSetTheMatchingWindowControls)
@@ -96,6 +113,10 @@ TEST(BatchCommandLine, RefusesWhatItCannotUse)
         {"--output-dir=", "x"},
         {"--output-dir", "/dev/null", "x"},
         {"--dry-run=yes", "x"},
+        {"--strip=yes", "x"},
+        {"--report", "x"},
+        {"--report=", "x"},
+        {"--report", "r.jsonl", "--dry-run", "x"},
     };
     for (const auto& arguments : cases)
         EXPECT_THROW(ParseBatchCommandLine(arguments), EConversionError) << testing::PrintToString(arguments);

@@ -26,6 +26,8 @@ public:
         std::string line = std::to_string(index) + " -> " + Relative(result.OutputPath);
         for (const std::string& warning : result.Warnings)
             line += " warned: " + warning;
+        for (const std::string& note : result.Notes)
+            line += " noted: " + note;
         if (result.Original.Removed())
             line += " (source deleted)";
         Lines.push_back(line);
@@ -34,9 +36,9 @@ public:
     {
         Lines.push_back(std::to_string(index) + " is " + std::to_string(earlier));
     }
-    void Failed(size_t index, const std::string& message) override
+    void Failed(size_t index, const TFailedConversion& failure) override
     {
-        Lines.push_back(std::to_string(index) + " failed: " + Relative(message));
+        Lines.push_back(std::to_string(index) + " failed: " + Relative(failure.Message));
     }
 
     std::vector<std::string> Lines;
@@ -182,6 +184,26 @@ std::vector<TScenario> Scenarios()
          {"photo.heic", "alpha.heic", "phone.heic", "photo.avif", "deep.avif", "lossy.webp", "alpha.webp",
           "offset-frame.webp"},
          PngNumbered},
+        // exiv2 and libheif reading metadata, exiv2 writing it, on several
+        // threads at once; the transparent GIF and the BMP target make notes.
+        {"metadata carried into JPEG files",
+         [](const TTemporaryFolder& f) {
+             CopyFixtures(f, {"metadata/photo.tif", "metadata/photo.png", "metadata/photo.webp",
+                              "metadata/photo.heic", "job/half_transparent.gif"});
+         },
+         {"photo.tif", "photo.png", "photo.webp", "photo.heic", "half_transparent.gif"},
+         {.Format = TTargetFormat::Jpeg, .Overwrite = false}},
+        {"metadata carried into PNG files",
+         [](const TTemporaryFolder& f) {
+             CopyFixtures(f, {"metadata/photo.jpg", "metadata/photo.tif", "metadata/photo.webp",
+                              "metadata/photo.heic"});
+         },
+         {"photo.jpg", "photo.tif", "photo.webp", "photo.heic"},
+         PngNumbered},
+        {"metadata noted as not kept",
+         [](const TTemporaryFolder& f) { CopyFixtures(f, {"metadata/photo.jpg", "metadata/photo.heic"}); },
+         {"photo.jpg", "photo.heic"},
+         Bitmap},
     };
 }
 
@@ -237,6 +259,9 @@ TEST(BatchEngine, OneJobNamesReportsAndStopsInListOrder)
     const TRunOutcome modern = RunScenario(scenarios[6], 1);
     EXPECT_EQ(modern.Converted, 8u);
     EXPECT_EQ(modern.WithWarnings + modern.Failed, 0u);
+    const TRunOutcome noted = RunScenario(scenarios[9], 1);
+    EXPECT_EQ(noted.Reports, (std::vector<std::string>{"0 -> photo.bmp noted: metadata not kept: BMP holds none",
+                                                       "1 -> photo (2).bmp noted: metadata not kept: BMP holds none"}));
 }
 
 }  // namespace
