@@ -13,9 +13,10 @@
 namespace {
 
 constexpr const char* SNotAPNGFile = "the PNG output does not start with its header chunk";
-
 constexpr const char* SXmpNotWritten = "exiv2 cannot write the XMP packet";
 
+// Outputs are sRGB whatever the source was; a colour space left as the
+// source's (Adobe RGB, uncalibrated) would make viewers show them wrongly.
 constexpr uint16_t SRGBColourSpace = 1;
 // The PNG signature and the IHDR chunk: length, type, 13 bytes, CRC.
 constexpr size_t PNGHeaderEnd = 8 + 4 + 4 + 13 + 4;

@@ -25,18 +25,19 @@ constexpr const char* SMetadataPartlyUnreadable =
     "Part of the metadata (EXIF, XMP, IPTC) of \"%s\" cannot be read and is missing from its output: %s";
 constexpr const char* SHeifUnreadable = "libheif cannot read the file: %s";
 constexpr const char* SXmpUnreadable = "its XMP packet is damaged";
+constexpr const char* SHeifExifDamaged = "its EXIF block points past its own end";
 constexpr uint16_t Upright = 1;
 
 // The kinds of file whose metadata carries over. exiv2 knows more kinds, but
 // for the others it reads none that a photo carries, and an error there
 // would only hold back the original for nothing.
-constexpr std::array<int, 5> CarriedKinds = {Exiv2::ImageType::jpeg, Exiv2::ImageType::png, Exiv2::ImageType::tiff,
-                                             Exiv2::ImageType::webp, Exiv2::ImageType::psd};
+constexpr int CarriedKinds[] = {Exiv2::ImageType::jpeg, Exiv2::ImageType::png, Exiv2::ImageType::tiff,
+                                Exiv2::ImageType::webp, Exiv2::ImageType::psd};
 
 // IFD0 tags that say how a TIFF file stores its pixels, or that hold its
 // colour profile, XMP, IPTC and Photoshop data (carried on their own). They
 // would be wrong in the output.
-constexpr std::array<std::string_view, 54> StorageTags = {
+constexpr std::string_view StorageTags[] = {
     "Exif.Image.NewSubfileType",        "Exif.Image.SubfileType",         "Exif.Image.ImageWidth",
     "Exif.Image.ImageLength",           "Exif.Image.BitsPerSample",       "Exif.Image.Compression",
     "Exif.Image.PhotometricInterpretation", "Exif.Image.Thresholding",    "Exif.Image.CellWidth",
@@ -58,16 +59,16 @@ constexpr std::array<std::string_view, 54> StorageTags = {
 };
 
 // Tags that only say how the pixels lie: the output sets or recomputes them.
-constexpr std::array<std::string_view, 8> LayoutTags = {
+constexpr std::string_view LayoutTags[] = {
     "Exif.Image.Orientation",     "Exif.Image.XResolution",     "Exif.Image.YResolution",
     "Exif.Image.ResolutionUnit", "Exif.Image.ExifTag",         "Exif.Image.GPSTag",
     "Exif.Photo.PixelXDimension", "Exif.Photo.PixelYDimension",
 };
 
-template <size_t Count>
-bool Listed(const std::array<std::string_view, Count>& keys, const std::string& key)
+template <class TList, class TItem>
+bool Listed(const TList& list, const TItem& item)
 {
-    return std::find(keys.begin(), keys.end(), key) != keys.end();
+    return std::ranges::find(list, item) != std::end(list);
 }
 
 void KeepWhatDescribesThePicture(Exiv2::ExifData& exif)
@@ -86,8 +87,7 @@ void KeepWhatDescribesThePicture(Exiv2::ExifData& exif)
 bool IsCarriedKind(const std::string& path)
 {
     try {
-        const int kind = Exiv2::ImageFactory::getType(path);
-        return std::find(CarriedKinds.begin(), CarriedKinds.end(), kind) != CarriedKinds.end();
+        return Listed(CarriedKinds, Exiv2::ImageFactory::getType(path));
     } catch (const Exiv2::AnyError&) {
         return false;
     }
@@ -113,24 +113,25 @@ bool IsHeifFile(const std::string& path)
            heif_check_filetype(start.data(), static_cast<int>(start.size())) != heif_filetype_no;
 }
 
+// libheif is started before a file is read and ended after it is done with.
+class THeifLibraryUse {
+public:
+    THeifLibraryUse() { heif_init(nullptr); }
+    ~THeifLibraryUse() { heif_deinit(); }
+    THeifLibraryUse(const THeifLibraryUse&) = delete;
+    THeifLibraryUse& operator=(const THeifLibraryUse&) = delete;
+};
+
+// The primary picture of a HEIF file, for its metadata blocks.
 class THeifFile {
 public:
-    explicit THeifFile(const std::string& path) : FContext(heif_context_alloc(), heif_context_free)
+    explicit THeifFile(const std::string& path)
     {
-        heif_init(nullptr);
         Check(heif_context_read_from_file(FContext.get(), path.c_str(), nullptr));
         heif_image_handle* handle = nullptr;
         Check(heif_context_get_primary_image_handle(FContext.get(), &handle));
         FPrimary.reset(handle);
     }
-    ~THeifFile()
-    {
-        FPrimary.reset();
-        FContext.reset();
-        heif_deinit();
-    }
-    THeifFile(const THeifFile&) = delete;
-    THeifFile& operator=(const THeifFile&) = delete;
 
     std::vector<heif_item_id> Blocks(const char* type) const
     {
@@ -162,7 +163,8 @@ private:
             throw std::runtime_error(FormatMessage(SHeifUnreadable, {error.message}));
     }
 
-    std::unique_ptr<heif_context, void (*)(heif_context*)> FContext;
+    THeifLibraryUse FLibrary;
+    std::unique_ptr<heif_context, void (*)(heif_context*)> FContext{heif_context_alloc(), heif_context_free};
     std::unique_ptr<heif_image_handle, void (*)(const heif_image_handle*)> FPrimary{nullptr,
                                                                                     heif_image_handle_release};
 };
@@ -172,10 +174,10 @@ private:
 void DecodeHeifExif(const std::vector<uint8_t>& block, TPictureMetadata& metadata)
 {
     if (block.size() < 4)
-        return;
+        throw std::runtime_error(SHeifExifDamaged);
     const size_t offset = size_t{block[0]} << 24 | size_t{block[1]} << 16 | size_t{block[2]} << 8 | block[3];
     if (offset > block.size() - 4)
-        return;
+        throw std::runtime_error(SHeifExifDamaged);
     const size_t start = 4 + offset;
     metadata.ExifByteOrder =
         Exiv2::ExifParser::decode(metadata.Exif, block.data() + start, static_cast<uint32_t>(block.size() - start));

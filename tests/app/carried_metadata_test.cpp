@@ -116,7 +116,7 @@ TEST(CarriedMetadata, EverySourceKindIntoJPEGAndPNGReadsBackWithExiftool)
             ASSERT_EQ(expected.count("EXIF:Make"), 1u) << "the fixture lost its tags";
             std::vector<std::string> outputTags = CameraTags;
             outputTags.insert(outputTags.end(), {target.CaptionTag, "EXIF:Orientation", "EXIF:ExifImageWidth",
-                                                 "EXIF:ExifImageHeight", "Composite:ImageSize",
+                                                 "EXIF:ExifImageHeight", "Composite:ImageSize", "EXIF:ColorSpace",
                                                  "EXIF:ThumbnailLength", "ExifTool:Warning"});
             const TTags written = ReadTags(output, outputTags);
 
@@ -130,6 +130,7 @@ TEST(CarriedMetadata, EverySourceKindIntoJPEGAndPNGReadsBackWithExiftool)
                       source.TurnedByDecoder ? "1" : ValueOf(expected, "EXIF:Orientation"));
             EXPECT_EQ(ValueOf(written, "EXIF:ExifImageWidth") + " " + ValueOf(written, "EXIF:ExifImageHeight"),
                       ValueOf(written, "Composite:ImageSize"));
+            EXPECT_EQ(ValueOf(written, "EXIF:ColorSpace"), "1") << "outputs are sRGB";
             EXPECT_EQ(ValueOf(written, "EXIF:ThumbnailLength"), "(missing)") << "the thumbnail shows the old picture";
             EXPECT_EQ(ValueOf(written, "ExifTool:Warning"), "(missing)");
             if (target.Format == TTargetFormat::Png && ToolAvailable("pngcheck"))

@@ -3,7 +3,8 @@
 //
 // Fixtures: tests/data/job/half_transparent.gif and opaque.bmp (ImageMagick,
 // see conversion_output_test.cpp); tests/data/metadata/photo.jpg (ImageMagick
-// tagged by exiftool, see make_fixtures.sh there).
+// tagged by exiftool, see make_fixtures.sh there); tests/data/tiff/jpeg_rgb.tif
+// and tests/data/webp/oriented.webp (see the scripts and notes beside them).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -42,6 +43,10 @@ TEST(ConversionNotes, SayWhatTheTargetCouldNotKeep)
         // Stripping asked for it: nothing to note.
         {"metadata/photo.jpg", {.Format = TTargetFormat::Gif, .StripMetadata = true}, {}},
         {"metadata/photo.jpg", {.Format = TTargetFormat::Png}, {}},
+        // Tags that only say how a TIFF stores its pixels, or an orientation
+        // alone, are no metadata to keep.
+        {"tiff/jpeg_rgb.tif", {.Format = TTargetFormat::Bitmap}, {}},
+        {"webp/oriented.webp", {.Format = TTargetFormat::Bitmap}, {}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.Fixture) + " to " + TargetFormatInfo(c.Options.Format).Name);
