@@ -183,7 +183,7 @@ TPreparedConversion PrepareConversion(const std::string& sourcePath, const TConv
         // Only an original that is to be deleted needs its output proven.
         if (options.DeleteOriginals && prepared.Warnings.empty()) {
             const TWrittenPicture written{output->Width(), output->Height(),
-                                          WrittenPixelsChecksum(*output, options.Format)};
+                                          WrittenPixelsChecksum(*output, options.Format), OrientationOf(metadata)};
             output.reset();
             prepared.ReadBackFailure = CheckWrittenOutput(prepared.Output->ReadBack(), options.Format, written);
         }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/picture_loading.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/exceptions.h"
@@ -79,10 +80,15 @@ std::optional<std::string> CheckWrittenOutput(std::vector<uint8_t> output, TTarg
     }
     if (!warnings.Texts().empty())
         return "it reads with a warning: " + warnings.Texts().front();
-    if (picture->Width() != written.Width || picture->Height() != written.Height)
+    const bool turned = written.Orientation != TOrientation::AsStored && TurnedUprightByDecoder(*picture);
+    const bool swapped = turned && SwapsSides(written.Orientation);
+    const int width = swapped ? written.Height : written.Width;
+    const int height = swapped ? written.Width : written.Height;
+    if (picture->Width() != width || picture->Height() != height)
         return "it reads as " + std::to_string(picture->Width()) + " x " + std::to_string(picture->Height()) +
-               " pixels, not " + std::to_string(written.Width) + " x " + std::to_string(written.Height);
-    if (!written.PixelChecksum)
+               " pixels, not " + std::to_string(width) + " x " + std::to_string(height);
+    // Turned pixels are not the ones written.
+    if (!written.PixelChecksum || turned)
         return std::nullopt;
     TBitmap pixels;
     DrawOnWhite(*picture, pixels);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/conversion_options.h"
+#include "imaging/exif_orientation.h"
 
 class TBitmap;
 class TGraphic;
@@ -17,6 +18,9 @@ struct TWrittenPicture {
     int Width = 0;
     int Height = 0;
     std::optional<uint32_t> PixelChecksum;  // for lossless formats
+    // As the output's metadata gives it: readers that turn pictures by it
+    // show the output turned.
+    TOrientation Orientation = TOrientation::AsStored;
 };
 
 // Draws the picture at its own size onto a white 24-bit bitmap; true when

@@ -227,3 +227,12 @@ void MarkUpright(TPictureMetadata& metadata)
     if (const auto xmp = metadata.Xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation")); xmp != metadata.Xmp.end())
         *xmp = std::to_string(Upright);
 }
+
+TOrientation OrientationOf(const TPictureMetadata& metadata)
+{
+    const auto exif = metadata.Exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+    if (exif == metadata.Exif.end() || exif->count() == 0)
+        return TOrientation::AsStored;
+    const long value = exif->toLong();
+    return value >= 1 && value <= 8 ? static_cast<TOrientation>(value) : TOrientation::AsStored;
+}

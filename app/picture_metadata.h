@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "imaging/exif_orientation.h"
+
 struct TPictureMetadata {
     Exiv2::ExifData Exif;
     Exiv2::ByteOrder ExifByteOrder = Exiv2::littleEndian;  // as the source wrote it
@@ -29,3 +31,7 @@ TPictureMetadata ReadPictureMetadata(const std::string& path);
 // For pictures whose decoder turned the pixels as the orientation said: the
 // orientation (EXIF and XMP) now says upright.
 void MarkUpright(TPictureMetadata& metadata);
+
+// How the metadata says the pixels are to be turned; as stored without an
+// orientation.
+TOrientation OrientationOf(const TPictureMetadata& metadata);

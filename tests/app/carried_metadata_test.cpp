@@ -138,6 +138,31 @@ TEST(CarriedMetadata, EverySourceKindIntoJPEGAndPNGReadsBackWithExiftool)
         }
 }
 
+// Outputs are read back before their originals go; an output that carries an
+// orientation its pixels were not turned by (the TIFF and PNG readers keep
+// pixels as stored) reads back turned by our JPEG reader, and still counts.
+TEST(CarriedMetadata, OutputsKeepingTheSourcesOrientationAreProvenBeforeOriginalsGo)
+{
+    struct TCase {
+        const char* Fixture;
+        const char* Name;  // beside an output of another name, so it can go
+        TTargetFormat Format;
+    };
+    const TCase cases[] = {
+        {"photo.tif", "original.tif", TTargetFormat::Jpeg}, {"photo.png", "original.png", TTargetFormat::Jpeg},
+        {"photo.jpg", "original.jpeg", TTargetFormat::Jpeg}, {"photo.tif", "original.tif", TTargetFormat::Png},
+        {"photo.jpg", "original.jpeg", TTargetFormat::Png},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Fixture) + " to " + TargetFormatInfo(c.Format).Name);
+        TTemporaryFolder folder;
+        const std::string copy = CopyIntoFolder(folder, Fixture(c.Fixture), c.Name);
+        const TConversionResult result =
+            ConvertFile(copy, {.Format = c.Format, .DeleteOriginals = true, .DeletePermanently = true});
+        EXPECT_EQ(result.Original.Fate, TOriginalFate::Deleted);
+    }
+}
+
 TEST(CarriedMetadata, ReducedOutputsGiveTheirOwnPixelSize)
 {
     if (!ExiftoolAvailable())
