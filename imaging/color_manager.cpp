@@ -4,6 +4,9 @@
 
 #include "imaging/color_primitives.h"
 #include "imaging/color_rows.h"
+#include "imaging/profile_rows.h"
+#include "imaging/srgb_conversion.h"
+#include "platform/conversion_notes.h"
 
 namespace {
 
@@ -78,6 +81,16 @@ TColorManager::TColorManager()
     SetGammaValues(1.0f, 2.2f);
 }
 
+TColorManager::TColorManager(TColorManager&&) noexcept = default;
+TColorManager& TColorManager::operator=(TColorManager&&) noexcept = default;
+TColorManager::~TColorManager() = default;
+
+void TColorManager::SetSourceProfile(std::vector<uint8_t> profile)
+{
+    FSourceProfile = std::move(profile);
+    FNeedsSelect = true;
+}
+
 void TColorManager::SetSourceSampleBits(uint8_t bits)
 {
     CheckBits(bits);
@@ -123,6 +136,8 @@ void TColorManager::ConvertScanline(const TSourcePlanes& source, void* target, u
 {
     if (RowRoutine() == TRowRoutine::None)
         throw EColorConversionError(SNoConversion);
+    if (FProfileRows)
+        return FProfileRows->Convert(*this, source, static_cast<uint8_t*>(target), count, mask);
     RunRowRoutine(FRowRoutine, *this, source, static_cast<uint8_t*>(target), count, mask);
 }
 
@@ -175,7 +190,25 @@ void TColorManager::SelectConversion()
         break;
     default: break;
     }
+    SelectProfileRows();
+    if (FRowRoutine != TRowRoutine::None && FSourceBits == 16 && FTargetBits == 8)
+        NoteConversion(SSamplesReducedTo8);
     FNeedsSelect = false;
+}
+
+// A profile that cannot be used is dropped, so that it warns once.
+void TColorManager::SelectProfileRows()
+{
+    FProfileRows.reset();
+    if (FRowRoutine == TRowRoutine::None)
+        return;
+    try {
+        FProfileRows = TProfileRows::For(*this, FSourceProfile);
+    } catch (const EColourProfileError& error) {
+        WarnProfileIgnored(error);
+        FSourceProfile.clear();
+        FProfileRows = TProfileRows::For(*this, FSourceProfile);
+    }
 }
 
 TPixelFormat TColorManager::PixelFormatFor(int side) const

@@ -6,12 +6,15 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "imaging/image_properties.h"
 #include "platform/exceptions.h"
 #include "platform/flag_set.h"
 #include "platform/pixel_formats.h"
+
+class TProfileRows;
 
 class EColorConversionError : public Exception {
 public:
@@ -80,6 +83,9 @@ enum class TRowRoutine {
 class TColorManager {
 public:
     TColorManager();
+    TColorManager(TColorManager&&) noexcept;
+    TColorManager& operator=(TColorManager&&) noexcept;
+    ~TColorManager();
 
     void SetSourceSampleBits(uint8_t bits);
     void SetTargetSampleBits(uint8_t bits);
@@ -114,6 +120,12 @@ public:
     TPalette MakeColourPalette(const TSourcePlanes& data, int layout, uint32_t count, bool reversed) const;
     TPalette MakeGrayPalette(bool minIsWhite) const;
 
+    // The ICC profile the file gives for its samples. RGB and CMYK samples
+    // of 8 or 16 bits then go through it to sRGB (Lab samples always go
+    // through LittleCMS). A profile it cannot use is warned about once and
+    // ignored.
+    void SetSourceProfile(std::vector<uint8_t> profile);
+
     void SetGammaValues(float imageGamma, float screenGamma);
     void SetYCbCrValues(std::initializer_list<float> coefficients, uint8_t horizontal, uint8_t vertical);
 
@@ -128,6 +140,7 @@ public:
 
 private:
     void SelectConversion();
+    void SelectProfileRows();
     void BuildYCbCrTables();
 
     bool FNeedsSelect = true;
@@ -147,4 +160,6 @@ private:
     TColorModel FSourceModel = clrRGB;
     TColorModel FTargetModel = clrBGR;
     TRowRoutine FRowRoutine = TRowRoutine::None;
+    std::vector<uint8_t> FSourceProfile;
+    std::unique_ptr<TProfileRows> FProfileRows;
 };

@@ -5,28 +5,9 @@
 #include <cstring>
 
 #include "imaging/color_primitives.h"
+#include "imaging/pixel_cursor.h"
 
 namespace {
-
-// Calls Body(x) for every target pixel x whose bit is set in the mask: the
-// mask's bit 7 stands for pixel 0, and the pattern repeats every 8 pixels.
-template <class Body>
-inline void ForEachMaskedPixel(uint32_t count, uint8_t mask, Body&& body)
-{
-    if (mask == 0xFF) {
-        for (uint32_t x = 0; x < count; ++x)
-            body(x);
-        return;
-    }
-    for (uint32_t x = 0; x < count; ++x)
-        if (mask & (0x80 >> (x & 7)))
-            body(x);
-}
-
-int TargetStep(const TColorManager& m)
-{
-    return m.TargetFlags.Contains(cvAlpha) ? 4 : 3;
-}
 
 // --- indexed and gray ----------------------------------------------------
 
@@ -151,26 +132,6 @@ void RowGrayToGray(const TColorManager& m, const TSourcePlanes& source, uint8_t*
 
 // --- colour -------------------------------------------------------------
 
-// Reads the colour samples of one pixel at a time from interleaved samples
-// or from planes; Step is the distance between pixels in samples.
-template <typename TSample>
-struct TPixelCursor {
-    const TSample* Planes[4];
-    size_t Offsets[4];
-    size_t Step;
-
-    TPixelCursor(const TSourcePlanes& source, int samplesPerPixel, bool planar)
-    {
-        for (size_t s = 0; s < 4; ++s) {
-            const bool own = planar && s < source.Count();
-            Planes[s] = static_cast<const TSample*>(own ? source[s] : source[0]);
-            Offsets[s] = planar ? 0 : s;
-        }
-        Step = planar ? 1 : static_cast<size_t>(samplesPerPixel);
-    }
-    TSample Get(size_t s, size_t pixel) const { return Planes[s][pixel * Step + Offsets[s]]; }
-};
-
 template <typename TSample>
 void RowRGBFamily(const TColorManager& m, const TSourcePlanes& source, uint8_t* target, uint32_t count, uint8_t mask,
                   bool reverse)
@@ -254,46 +215,6 @@ void RowCMYKFamily(const TColorManager& m, const TSourcePlanes& source, uint8_t*
     });
 }
 
-uint8_t LabChannel(long double value)
-{
-    return ClampToByte(static_cast<int>(std::nearbyintl(std::clamp(value * 255, -1.0e6L, 1.0e6L))));
-}
-
-template <typename TSample>
-void RowLabFamily(const TColorManager& m, const TSourcePlanes& source, uint8_t* target, uint32_t count, uint8_t mask,
-                  bool bgr)
-{
-    const bool lightnessByte = m.SourceFlags.Contains(cvLabLightnessByte);
-    const bool chromaBias = m.SourceFlags.Contains(cvLabChromaBias);
-    const int step = TargetStep(m);
-    const TPixelCursor<TSample> cursor(source, 3, source.Count() > 1);
-    size_t pixel = 0;
-    auto chroma = [chromaBias](TSample v) -> long double {
-        return chromaBias ? static_cast<long double>(v) - 128 : static_cast<int8_t>(static_cast<uint8_t>(v));
-    };
-    ForEachMaskedPixel(count, mask, [&](uint32_t x) {
-        long double l = cursor.Get(0, pixel);
-        if (lightnessByte)
-            l /= 2.55L;
-        const long double a = chroma(cursor.Get(1, pixel)), b = chroma(cursor.Get(2, pixel));
-        ++pixel;
-        long double cx, cy, cz;
-        if (l < 7.9996L) {
-            cy = l / 903.3L;
-            cx = cy + a / 3893.5L;
-            cz = cy - b / 1557.4L;
-        } else {
-            const long double f = (l + 16) / 116;
-            cx = std::pow(f + a / 500, 3.0L);
-            cy = f * f * f;
-            cz = std::pow(f - b / 200, 3.0L);
-        }
-        WriteOrdered(target + static_cast<size_t>(x) * step, LabChannel(2.998L * cx - 1.458L * cy - 0.541L * cz),
-                     LabChannel(-0.952L * cx + 1.893L * cy + 0.059L * cz),
-                     LabChannel(0.099L * cx - 0.198L * cy + 1.099L * cz), bgr);
-    });
-}
-
 template <typename TSample>
 uint8_t To8Bits(TSample v)
 {
@@ -321,7 +242,7 @@ void RowYCbCrFamily(const TColorManager& m, const TSourcePlanes& source, uint8_t
     });
 }
 
-enum class TColourFamily { RGB, CMYK, Lab, YCbCr };
+enum class TColourFamily { RGB, CMYK, YCbCr };
 
 // The colour routines: a family, and whether it writes blue first (for the
 // RGB family: whether it exchanges the first and third samples).
@@ -339,8 +260,6 @@ TColourRoutine ColourRoutineOf(TRowRoutine routine)
     case TRowRoutine::RowBGRToRGB: return {TColourFamily::RGB, true};
     case TRowRoutine::RowCMYKToRGB: return {TColourFamily::CMYK, false};
     case TRowRoutine::RowCMYKToBGR: return {TColourFamily::CMYK, true};
-    case TRowRoutine::RowLabToRGB: return {TColourFamily::Lab, false};
-    case TRowRoutine::RowLabToBGR: return {TColourFamily::Lab, true};
     case TRowRoutine::RowYCbCrToRGB:
     case TRowRoutine::RowPhotoYCCToRGB: return {TColourFamily::YCbCr, false};
     default: return {TColourFamily::YCbCr, true};
@@ -354,7 +273,6 @@ void RunColourRoutine(TColourRoutine routine, const TColorManager& m, const TSou
     switch (routine.Family) {
     case TColourFamily::RGB: RowRGBFamily<TSample>(m, source, target, count, mask, routine.Reverse); break;
     case TColourFamily::CMYK: RowCMYKFamily<TSample>(m, source, target, count, mask, routine.Reverse); break;
-    case TColourFamily::Lab: RowLabFamily<TSample>(m, source, target, count, mask, routine.Reverse); break;
     case TColourFamily::YCbCr: RowYCbCrFamily<TSample>(m, source, target, count, mask, routine.Reverse); break;
     }
 }

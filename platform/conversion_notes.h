@@ -6,6 +6,12 @@
 #include <string>
 #include <vector>
 
+// The notes readers make.
+inline constexpr const char* SLayersFlattened = "layers flattened";
+inline constexpr const char* SSamplesReducedTo8 = "16-bit samples reduced to 8";
+inline constexpr const char* SProfileConverted = "colour profile converted to sRGB";
+inline constexpr const char* SFirstFrameOnly = "only the first of %s frames";
+
 // Adds Text to the innermost note log open on this thread; without one the
 // note goes nowhere. The same text noted twice for one file is kept once.
 void NoteConversion(const std::string& text);

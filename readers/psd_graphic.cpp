@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/alpha_blend.h"
+#include "platform/conversion_notes.h"
 #include "platform/endian_bytes.h"
 #include "platform/streams.h"
 #include "platform/warning.h"
 #include "readers/alpha_over_white.h"
 #include "readers/psd_channel_rows.h"
+#include "readers/psd_image_resources.h"
 #include "readers/psd_merged_transparency.h"
 
 ZV_DEFINE_GRAPHIC_CLASS(TPSDGraphic, DOzeriduZoDezazov, &TPSDGraphic::ProbeStream)
@@ -94,15 +97,15 @@ void SkipSection(TStream& stream)
     stream.SetPosition(stream.Position() + length);
 }
 
-// Reads past the layer and mask section and answers whether it makes the
-// merged image transparent.
-bool ReadLayerSection(TStream& stream)
+// Reads past the layer and mask section and answers the layer count as
+// stored: negative when it makes the merged image transparent.
+int16_t ReadLayerSection(TStream& stream)
 {
     const uint32_t length = ReadBigEndian32(stream);
     const int64_t end = stream.Position() + length;
-    const bool transparent = PSDMergedTransparency::IsTransparent(stream, length);
+    const int16_t layers = PSDMergedTransparency::StoredLayerCount(stream, length).value_or(0);
     stream.SetPosition(end);
-    return transparent;
+    return layers;
 }
 
 // The bytes of one stored row of a channel: 1-bit rows are packed 8 pixels
@@ -155,7 +158,8 @@ bool TPSDGraphic::ReadHeader(TStream& stream, uint32_t imageIndex)
     FColourMode = header.Mode;
     SkipSection(stream);
     SkipSection(stream);
-    FTransparent = ReadLayerSection(stream);  // the colour model depends on it
+    FStoredLayerCount = ReadLayerSection(stream);
+    FTransparent = FStoredLayerCount < 0;  // the colour model depends on it
     Props.Flags = {flBigEndian};
     if (header.Mode == cmBitmap)
         Props.Flags.Include(flMinIsWhite);
@@ -216,6 +220,8 @@ void TPSDGraphic::SetUpColours()
 {
     TColorManager& colours = ColorMgr();
     colours.SourceFlags = {cvSwapBytes};
+    if (NarrowsItself())
+        NoteConversion(SSamplesReducedTo8);
     colours.SetSourceSampleBits(NarrowsItself() ? 8 : Props.SampleBits);
     colours.SetTargetSampleBits(Props.SampleBits == 16 ? 8 : Props.SampleBits);
     const auto samples = static_cast<uint8_t>(ColourChannels());
@@ -362,8 +368,11 @@ void TPSDGraphic::LoadPixels(TStream& stream)
     FIndexColours = ReadColourModeData(stream);
     if (IsIndexed(PixelFormat()))
         SetPalette(FIndexColours);
+    ColorMgr().SetSourceProfile(PSDImageResources::ReadColourProfile(stream));
     SkipSection(stream);
-    SkipSection(stream);
+    // The merged image is all that is read.
+    if (std::abs(FStoredLayerCount) > 1)
+        NoteConversion(SLayersFlattened);
     stream.SetPosition(stream.Position() + 2);
     CheckDataFits(stream, RowBytesOf(Props));
     SetSize(Props.PixelWidth, Props.PixelHeight);  // after the palette, so new pixels are white

@@ -39,5 +39,6 @@ private:
     uint16_t FColourMode = 0;
     // The first channel after the colour ones holds the merged image's alpha.
     bool FTransparent = false;
+    int16_t FStoredLayerCount = 0;
     TPalette FIndexColours;
 };

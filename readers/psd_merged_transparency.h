@@ -6,13 +6,16 @@
 // keep their layers in an "Lr16" or "Lr32" block at the section's end, with
 // the layer info itself left empty.
 #include <cstdint>
+#include <optional>
 
 class TStream;
 
 namespace PSDMergedTransparency {
 
-// The stream stands at the layer and mask section's first byte after its
-// length, SectionLength; its position afterwards is undefined.
-bool IsTransparent(TStream& stream, uint32_t sectionLength);
+// The layer count as stored, negative when the merged image is
+// transparent; none when the section holds no layers. The stream stands at
+// the layer and mask section's first byte after its length, SectionLength;
+// its position afterwards is undefined.
+std::optional<int16_t> StoredLayerCount(TStream& stream, uint32_t sectionLength);
 
 }  // namespace PSDMergedTransparency

@@ -52,7 +52,12 @@ enum TTag : uint16_t {
     tagJPEGTables = 347,
     tagYCbCrCoefficients = 529,
     tagYCbCrSubSampling = 530,
+    tagICCProfile = 34675,
 };
+
+// Lab whose a* and b* are stored biased by half their range, as ICC
+// profiles store them, rather than signed.
+constexpr uint32_t PhotometricICCLab = 9;
 
 constexpr const char* SDamagedTIFF =
     "The TIF/TIFF file is damaged or cut short: the parts of the image it does not hold are left white.";
@@ -81,7 +86,8 @@ TPhotometric PhotometricOf(uint32_t value, uint8_t sampleCount)
     case 3: return {clrIndexed, false};
     case 5: return {clrCMYK, false};
     case 6: return {clrYCbCr, false};
-    case 8: return {clrCIELab, false};
+    case 8:
+    case PhotometricICCLab: return {clrCIELab, false};
     default: return {clrUnknown, false};
     }
 }
@@ -301,6 +307,9 @@ void TTIFFGraphic::SetUpColorManager()
     manager.SetTargetSampleCount(source == clrCMYK ? 3 : samples);
     if (source == clrCIELab)
         manager.SourceFlags.Include(cvLabLightnessByte);
+    if (source == clrCIELab && FDirectory.TagValue(tagPhotometric, 0) == PhotometricICCLab)
+        manager.SourceFlags.Include(cvLabChromaBias);
+    manager.SetSourceProfile(FDirectory.TagBytes(tagICCProfile));
     SetPixelFormat(source == clrGrayAlpha ? pf8bit : manager.PixelFormatFor(1));
 }
 

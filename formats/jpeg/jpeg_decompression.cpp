@@ -1,6 +1,9 @@
 #include "formats/jpeg/jpeg_decompression.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "codecs/jpeg_errors.h"
 #include "imaging/bitmap_orientation.h"
 #include "imaging/exif_orientation.h"
+#include "imaging/srgb_conversion.h"
 #include "platform/warning.h"
 
 namespace {
@@ -60,6 +64,20 @@ void CheckBitmapSize(JDIMENSION width, JDIMENSION height)
 }
 
 constexpr int ExifMarker = JPEG_APP0 + 1;
+constexpr int ICCMarker = JPEG_APP0 + 2;
+
+// The profile the APP2 segments carry in chunks, joined by the codec; none
+// when there is none or its chunks do not fit together.
+std::vector<uint8_t> EmbeddedProfile(jpeg_decompress_struct& info)
+{
+    JOCTET* joined = nullptr;
+    unsigned int length = 0;
+    if (!jpeg_read_icc_profile(&info, &joined, &length))
+        return {};
+    std::vector<uint8_t> profile(joined, joined + length);
+    std::free(joined);
+    return profile;
+}
 
 // From the first EXIF block that names one; the codec kept the APP1
 // segments while it read the header.
@@ -124,8 +142,10 @@ private:
 };
 
 // Reads every row of a started decompression into target, up to the band
-// where the data ran out.
-void ReadPixels(TJPEGDecompressor& decompressor, bool ink, TBitmap& target)
+// where the data ran out. Ink goes through the file's profile where it has
+// one, else through the plain inversion; colour pixels through the profile
+// afterwards.
+void ReadPixels(TJPEGDecompressor& decompressor, bool ink, std::span<const uint8_t> profile, TBitmap& target)
 {
     jpeg_decompress_struct& info = decompressor.Info();
     const int width = static_cast<int>(info.output_width);
@@ -134,6 +154,10 @@ void ReadPixels(TJPEGDecompressor& decompressor, bool ink, TBitmap& target)
     target.SetPixelFormat(pf24bit);
     target.SetSize(width, height);
     std::vector<JSAMPLE> inkRow(ink ? static_cast<size_t>(width) * 4 : 0);
+    const std::optional<TIccTransform> inkProfile =
+        ink ? TransformToSRGB(profile, info.saw_Adobe_marker ? TIccSamples::CMYK8Inverted : TIccSamples::CMYK8,
+                              TIccPixels::BGR8)
+            : std::nullopt;
     TLostRows lost(decompressor);
     for (int y = 0; y < height; ++y) {
         JSAMPROW rows[1] = {ink ? inkRow.data() : target.ScanLine(y)};
@@ -141,9 +165,13 @@ void ReadPixels(TJPEGDecompressor& decompressor, bool ink, TBitmap& target)
         lost.RowRead(info, y);
         if (lost.RowsLost())
             break;
-        if (ink)
+        if (inkProfile)
+            inkProfile->Apply(inkRow.data(), target.ScanLine(y), static_cast<size_t>(width));
+        else if (ink)
             ConvertCMYKRow(inkRow.data(), width, info.saw_Adobe_marker, target.ScanLine(y));
     }
+    if (!ink)
+        ConvertBitmapToSRGB(target, profile);
     lost.Report(target);
     // Only the end marker can be missing now, which costs no pixel; after
     // lost rows the decompression is simply dropped.
@@ -183,8 +211,10 @@ void DecompressJPEG(const uint8_t* data, size_t size, TBitmap& target, const TRe
     decompressor.Run([&] {
         jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
         jpeg_save_markers(&info, ExifMarker, 0xFFFF);
+        jpeg_save_markers(&info, ICCMarker, 0xFFFF);
         jpeg_read_header(&info, TRUE);
     });
+    const std::vector<uint8_t> profile = EmbeddedProfile(info);
     const TOrientation orientation = OrientationOf(info);
     CheckBitmapSize(info.image_width, info.image_height);
     if (SwapsSides(orientation))
@@ -196,10 +226,10 @@ void DecompressJPEG(const uint8_t* data, size_t size, TBitmap& target, const TRe
         ChooseScaling(info, SwapsSides(orientation), reducedSizeFor);
     decompressor.Run([&] { jpeg_start_decompress(&info); });
     if (orientation == TOrientation::AsStored) {
-        ReadPixels(decompressor, ink, target);
+        ReadPixels(decompressor, ink, profile, target);
         return;
     }
     TBitmap stored;
-    ReadPixels(decompressor, ink, stored);
+    ReadPixels(decompressor, ink, profile, stored);
     OrientBitmap(stored, orientation, target);
 }

@@ -4,7 +4,9 @@
 #include <optional>
 #include <vector>
 
+#include "formats/png/png_embedded_profile.h"
 #include "formats/png/png_image_data_inflating.h"
+#include "imaging/srgb_conversion.h"
 #include "platform/streams.h"
 #include "platform/warning.h"
 #include "formats/png/png_colour_setup.h"
@@ -21,6 +23,12 @@ constexpr const char* SNoEndChunk = "The PNG file ends without its end chunk.";
 // Deflate packs at most 1032 bytes into one: a file cannot hold more image
 // data than that, which bounds what a header makes the reader allocate.
 constexpr uint64_t kMaxDeflateRatio = 1032;
+
+// Samples that the colour manager takes through a profile row by row.
+bool IsColourSamples(const TPngHeader& header)
+{
+    return header.ColourType == TPngColourType::RGB || header.ColourType == TPngColourType::RGBA;
+}
 
 struct TFaultMessage {
     TPngFault Fault;
@@ -73,6 +81,10 @@ struct TPNGGraphic::TChunkState {
     TPngHeader Header;
     TPngColours Colours;
     TColor Background = clWhite;
+    // A colour space given by iCCP or sRGB outranks the gamma of gAMA.
+    std::optional<float> Gamma;
+    bool ColourSpaceGiven = false;
+    std::vector<uint8_t> Profile;
 };
 
 bool TPNGGraphic::ProbeStream(TStream& stream)
@@ -151,6 +163,7 @@ void TPNGGraphic::ReadChunks(TStream& stream)
     while (more && !chunks.Is("IEND")) {
         if (chunks.Is("IDAT") && !image) {
             NotifyEnding();
+            SetUpColourSpace(state);
             image = LoadImage(stream, chunks, true, state);
             more = image->ChunkFollows;
             continue;
@@ -162,6 +175,21 @@ void TPNGGraphic::ReadChunks(TStream& stream)
         LoadImage(stream, chunks, false, state);
     else if (!more && image->Complete)
         ShowWarning(SNoEndChunk);
+    // Colour samples went through the profile row by row; gray levels and
+    // palettes go through it now.
+    if (!IsColourSamples(state.Header))
+        ConvertBitmapToSRGB(*this, state.Profile);
+}
+
+void TPNGGraphic::SetUpColourSpace(const TChunkState& state)
+{
+    if (state.Gamma && !state.ColourSpaceGiven) {
+        ColorMgr().SetGammaValues(*state.Gamma, 2.2f);
+        ColorMgr().TargetFlags.Include(cvGamma);
+        Props.Flags.Include(flUseGamma);
+    }
+    if (IsColourSamples(state.Header))
+        ColorMgr().SetSourceProfile(state.Profile);
 }
 
 void TPNGGraphic::ReadAncillaryChunk(TPngChunkReader& chunks, TChunkState& state)
@@ -169,10 +197,16 @@ void TPNGGraphic::ReadAncillaryChunk(TPngChunkReader& chunks, TChunkState& state
     if (chunks.Is("PLTE")) {
         ReadPngPalette(state.Header, chunks.ReadData(), state.Colours);
     } else if (chunks.Is("gAMA")) {
-        if (const std::optional<float> gamma = PngGamma(chunks.ReadData())) {
-            ColorMgr().SetGammaValues(*gamma, 2.2f);
-            ColorMgr().TargetFlags.Include(cvGamma);
-            Props.Flags.Include(flUseGamma);
+        state.Gamma = PngGamma(chunks.ReadData());
+    } else if (chunks.Is("sRGB")) {
+        chunks.SkipData();
+        state.ColourSpaceGiven = true;
+    } else if (chunks.Is("iCCP")) {
+        state.ColourSpaceGiven = true;
+        try {
+            state.Profile = InflatePngProfile(chunks.ReadData());
+        } catch (const EColourProfileError& error) {
+            WarnProfileIgnored(error);
         }
     } else if (chunks.Is("bKGD")) {
         state.Background = PngBackgroundColour(state.Header, chunks.ReadData()).value_or(clWhite);

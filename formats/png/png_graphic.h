@@ -24,6 +24,7 @@ private:
     void FillProps(const TPngHeader& header);
     void ReadChunks(TStream& stream);
     void ReadAncillaryChunk(TPngChunkReader& chunks, TChunkState& state);
+    void SetUpColourSpace(const TChunkState& state);
     struct TImageOutcome {
         bool Complete;
         // A chunk header follows the image data.

@@ -17,6 +17,7 @@
 #include "platform/warning.h"
 #include "formats/png/png_graphic.h"
 #include "tests/png_test_files.h"
+#include "tests/shown_warnings.h"
 #include "tests/test_files.h"
 #include "tests/test_pictures.h"
 
@@ -295,6 +296,47 @@ TEST(PNGGraphic, DamagedFilesFailWithTheReadersMessages)
     for (const TFailure& failure : failures) {
         SCOPED_TRACE(failure.Name);
         EXPECT_EQ(LoadFailure(failure.Make()), failure.Message);
+    }
+}
+
+// iCCP and sRGB outrank gAMA; a gAMA alone still applies. One RGB pixel
+// (200, 100, 50); the Adobe RGB result is LittleCMS's own
+// (transicc -t0 -b -i a98.icc), the profiles Ghostscript's.
+TEST(PNGGraphic, ColourSpaceChunksOutrankTheGamma)
+{
+    const TPngBytes rows = {0, 200, 100, 50};
+    const TPngBytes gammaOne = Chunk("gAMA", BigEndian32(100000));
+    const auto iccp = [](const std::vector<uint8_t>& profile) {
+        TPngBytes data = {'p', 0, 0};
+        const TPngBytes deflated = Deflate(profile);
+        data.insert(data.end(), deflated.begin(), deflated.end());
+        return Chunk("iCCP", data);
+    };
+    const auto profile = [](const char* name) { return ReadWholeFile(std::string(ZV_TEST_DATA) + "/colour/" + name); };
+    const TPngBytes brokenIccp = Chunk("iCCP", {'p', 0, 0, 1, 2, 3});
+    // A file gamma of 1.0 on a 2.2 display.
+    const auto corrected = [](int v) { return uint8_t(std::lround(255 * std::pow(v / 255.0, 1 / 2.2))); };
+    const struct {
+        const char* Name;
+        std::vector<TPngBytes> Ancillary;
+        std::vector<uint8_t> RGB;
+        size_t Warnings;
+    } cases[] = {
+        {"gAMA alone", {gammaOne}, {corrected(200), corrected(100), corrected(50)}, 0},
+        {"sRGB after gAMA", {gammaOne, Chunk("sRGB", {0})}, {200, 100, 50}, 0},
+        {"iCCP of sRGB before gAMA", {iccp(profile("srgb.icc")), gammaOne}, {200, 100, 50}, 0},
+        {"iCCP of Adobe RGB", {gammaOne, iccp(profile("a98.icc"))}, {227, 100, 42}, 0},
+        {"iCCP that does not inflate", {brokenIccp, gammaOne}, {200, 100, 50}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<TPngBytes> chunks = {Ihdr(1, 1, 8, 2)};
+        chunks.insert(chunks.end(), c.Ancillary.begin(), c.Ancillary.end());
+        chunks.insert(chunks.end(), {Idat(rows), Iend()});
+        TShownWarnings warnings;
+        const std::vector<uint8_t> pixels = PixelsAsRGB(*LoadBytes(Png(chunks)));
+        EXPECT_LE(LargestDifference(pixels, c.RGB), 1);
+        EXPECT_EQ(warnings.Texts.size(), c.Warnings);
     }
 }
 

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Remakes the colour fixtures. The profiles are Ghostscript's (Debian
+# libgs-common): Adobe RGB (1998), ROMM (ProPhoto) RGB, a small CMYK printer
+# profile and a gray one. The pictures are ImageMagick's 8 x 8 identity
+# colour table (hald:2) converted from sRGB into each profile; the expected
+# pixels are LittleCMS's own conversion back to sRGB (tificc,
+# perceptual with black-point compensation), or ImageMagick -profile.
+set -euo pipefail
+cd "$(dirname "$0")"
+profiles=/usr/share/color/icc/ghostscript
+for name in a98 rommrgb ps_cmyk sgray srgb; do cp "$profiles/$name.icc" .; done
+
+convert hald:2 -depth 8 hald.png
+convert hald.png -profile srgb.icc -profile a98.icc a98.png
+convert hald.png -profile srgb.icc -profile a98.icc -quality 95 a98.jpg
+convert hald.png -profile srgb.icc -profile a98.icc -compress lzw a98.tif
+convert hald.png -profile srgb.icc -profile a98.icc a98.psd
+convert hald.png -profile srgb.icc -profile rommrgb.icc -depth 16 prophoto16.png
+convert hald.png -profile srgb.icc -profile ps_cmyk.icc -quality 95 cmyk.jpg
+convert hald.png -profile srgb.icc -profile ps_cmyk.icc -compress none cmyk.tif
+rm hald.png
+
+# Expected pixels, raw RGB bytes, 8 x 8.
+tificc -t0 -b a98.tif a98.expected.tif
+convert a98.expected.tif -depth 8 rgb:a98.rgb
+tificc -t0 -b cmyk.tif cmyk.expected.tif
+convert cmyk.expected.tif -depth 8 rgb:cmyk.rgb
+# JPEG files: ImageMagick's decoded samples, profile kept, through tificc
+# (jpgicc would compress its result again).
+for name in a98 cmyk; do
+    convert $name.jpg -compress none $name.decoded.tif
+    tificc -t0 -b $name.decoded.tif $name.expected.tif
+    convert $name.expected.tif -depth 8 rgb:$name-jpeg.rgb
+done
+convert prophoto16.png -black-point-compensation -intent perceptual -profile srgb.icc -depth 8 rgb:prophoto16.rgb
+rm ./*.expected.* ./*.decoded.*
