@@ -1,7 +1,7 @@
 // Pictures whose files carry a colour profile come out in sRGB. The
 // fixtures are ImageMagick's colour table converted into Adobe RGB,
 // ProPhoto RGB and a CMYK profile; the expected pixels are LittleCMS's own
-// conversion back (tificc) or ImageMagick -profile, made by
+// conversion back (tificc), made by
 // tests/data/colour/make_fixtures.sh.
 #include <gtest/gtest.h>
 
@@ -44,13 +44,13 @@ TEST(EmbeddedProfiles, EveryFormatConvertsItsPixelsToSRGB)
         const char* Expected;
         int Tolerance;  // JPEG decoders may differ by a level before the profile
     } cases[] = {
-        {"a98.png", "a98.rgb", 2},
+        {"a98.png", "a98-png.rgb", 2},
         {"a98.tif", "a98.rgb", 2},
         {"a98.psd", "a98.rgb", 2},
-        {"a98.jpg", "a98-jpeg.rgb", 2},
-        {"prophoto16.png", "prophoto16.rgb", 2},
+        {"a98.jpg", "a98-jpg.rgb", 2},
+        {"prophoto16.png", "prophoto16-png.rgb", 2},
         {"cmyk.tif", "cmyk.rgb", 2},
-        {"cmyk.jpg", "cmyk-jpeg.rgb", 2},
+        {"cmyk.jpg", "cmyk-jpg.rgb", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.File);

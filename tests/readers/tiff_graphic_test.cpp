@@ -119,17 +119,6 @@ TEST(TIFFGraphic, ReadsBigTIFFFillOrderAndSampleFormats)
         ExpectLoadsAsExpected(c);
 }
 
-// CIE Lab goes through the colour manager, whose formula (no sRGB curve,
-// its own white point) differs from ImageMagick's by up to 75 levels: only
-// the reader's part is checked here, that the samples reach it whole.
-TEST(TIFFGraphic, LabLoadsThroughTheColourManager)
-{
-    const std::unique_ptr<TPicture> picture = LoadPicture(Fixture("lab.tif"));
-    const auto& bitmap = static_cast<const TBitmap&>(*picture->Graphic());
-    EXPECT_EQ(bitmap.PixelFormat(), pf24bit);
-    EXPECT_EQ(PixelsAsRGB(bitmap).size(), ReadWholeFile(Fixture("lab.rgb")).size());
-}
-
 // A little-endian TIFF file of one directory, built entry by entry; values
 // of more than four bytes go after the directory.
 class TTIFFBuilder {
@@ -238,6 +227,45 @@ TTIFFBuilder Gray4x2(uint16_t compression = 1, uint16_t photometric = 1)
     builder.Short(256, {4}).Short(257, {2}).Short(258, {8}).Short(262, {photometric}).Short(259, {compression});
     builder.Data({0, 50, 100, 150, 200, 250, 25, 75});
     return builder;
+}
+
+// Lab in both TIFF encodings, 8 and 16 bits, in 4 x 1 files built here:
+// CIELab stores a* and b* signed, ICCLab biased by half their range.
+// Expected: LittleCMS's calculator, transicc -s -t0 -b -i*Lab -o*sRGB, of
+// L* 100, 50.2, 78.4, 19.6 with (a*, b*) (0, 0), (40, -30), (-50, 60), (10, 10).
+TEST(TIFFGraphic, LabComesOutAsLittleCMSConvertsIt)
+{
+    const std::vector<uint8_t> expected = {255, 255, 255, 166, 92, 172, 115, 217, 69, 64, 42, 33};
+    const auto words = [](std::vector<uint16_t> values) {
+        std::vector<uint8_t> bytes;
+        for (const uint16_t v : values)
+            bytes.insert(bytes.end(), {uint8_t(v), uint8_t(v >> 8)});
+        return bytes;
+    };
+    const struct {
+        const char* Name;
+        uint16_t Photometric, Bits;
+        std::vector<uint8_t> Data;
+    } cases[] = {
+        {"CIELab 8", 8, 8, {255, 0, 0, 128, 40, 226, 200, 206, 60, 50, 10, 10}},
+        {"ICCLab 8", 9, 8, {255, 128, 128, 128, 168, 98, 200, 78, 188, 50, 138, 138}},
+        {"CIELab 16", 8, 16,
+         words({65535, 0, 0, 32896, 40 * 256, uint16_t(-30 * 256), 51400, uint16_t(-50 * 256), 60 * 256, 12850, 2560,
+                2560})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTIFFBuilder builder;
+        builder.Short(256, {4}).Short(257, {1}).Short(258, {c.Bits, c.Bits, c.Bits}).Short(259, {1});
+        builder.Short(262, {c.Photometric}).Short(277, {3}).Data(c.Data);
+        TMemoryStream stream(builder.Build());
+        TTIFFGraphic graphic;
+        graphic.LoadFromStream(stream);
+        const std::vector<uint8_t> rgb = PixelsAsRGB(graphic);
+        ASSERT_EQ(rgb.size(), expected.size());
+        for (size_t i = 0; i < rgb.size(); ++i)
+            EXPECT_NEAR(rgb[i], expected[i], 1) << "at byte " << i;
+    }
 }
 
 std::string LoadFailure(const std::vector<uint8_t>& bytes)

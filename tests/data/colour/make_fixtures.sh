@@ -4,7 +4,7 @@
 # profile and a gray one. The pictures are ImageMagick's 8 x 8 identity
 # colour table (hald:2) converted from sRGB into each profile; the expected
 # pixels are LittleCMS's own conversion back to sRGB (tificc,
-# perceptual with black-point compensation), or ImageMagick -profile.
+# perceptual with black-point compensation).
 set -euo pipefail
 cd "$(dirname "$0")"
 profiles=/usr/share/color/icc/ghostscript
@@ -25,12 +25,13 @@ tificc -t0 -b a98.tif a98.expected.tif
 convert a98.expected.tif -depth 8 rgb:a98.rgb
 tificc -t0 -b cmyk.tif cmyk.expected.tif
 convert cmyk.expected.tif -depth 8 rgb:cmyk.rgb
-# JPEG files: ImageMagick's decoded samples, profile kept, through tificc
-# (jpgicc would compress its result again).
-for name in a98 cmyk; do
-    convert $name.jpg -compress none $name.decoded.tif
+# Other files: ImageMagick's decoded samples, profile kept, through tificc
+# (jpgicc would compress its result again; ImageMagick's own -profile
+# differs from LittleCMS's black-point compensation by several levels).
+for file in a98.jpg cmyk.jpg a98.png prophoto16.png; do
+    name=${file%.*}-${file##*.}
+    convert $file -type TrueColor -compress none $name.decoded.tif
     tificc -t0 -b $name.decoded.tif $name.expected.tif
-    convert $name.expected.tif -depth 8 rgb:$name-jpeg.rgb
+    convert $name.expected.tif -depth 8 rgb:$name.rgb
 done
-convert prophoto16.png -black-point-compensation -intent perceptual -profile srgb.icc -depth 8 rgb:prophoto16.rgb
 rm ./*.expected.* ./*.decoded.*
