@@ -30,7 +30,9 @@ convert cmyk.expected.tif -depth 8 rgb:cmyk.rgb
 # differs from LittleCMS's black-point compensation by several levels).
 for file in a98.jpg cmyk.jpg a98.png prophoto16.png; do
     name=${file%.*}-${file##*.}
-    convert $file -type TrueColor -compress none $name.decoded.tif
+    layout=()
+    [[ $file == *.png ]] && layout=(-type TrueColor)  # not a palette TIFF, which tificc refuses
+    convert $file "${layout[@]}" -compress none $name.decoded.tif
     tificc -t0 -b $name.decoded.tif $name.expected.tif
     convert $name.expected.tif -depth 8 rgb:$name.rgb
 done
