@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "platform/conversion_notes.h"
 #include "platform/streams.h"
 #include "readers/tiff_blocks.h"
 #include "readers/tiff_compression.h"
@@ -61,6 +62,16 @@ constexpr uint32_t PhotometricICCLab = 9;
 
 constexpr const char* SDamagedTIFF =
     "The TIF/TIFF file is damaged or cut short: the parts of the image it does not hold are left white.";
+
+// Directories in the file's chain, for the note on pages not converted. A
+// chain that comes back to a directory it passed ends the count.
+size_t CountDirectories(const TTIFFFile& file, uint64_t first)
+{
+    std::set<uint64_t> visited;
+    for (uint64_t offset = first; offset != 0 && visited.insert(offset).second;)
+        offset = TTIFFDirectory::NextOffset(file, offset);
+    return visited.size();
+}
 
 [[noreturn]] void RaiseInvalidFormat()
 {
@@ -366,6 +377,8 @@ void TTIFFGraphic::LoadPixels(TStream&)
 {
     RequireDecodable(Props.CompressionKind);
     RequireKnownPredictor();
+    if (const size_t pages = CountDirectories(*FFile, Props.FirstDirOffset); pages > 1)
+        NoteConversion(FormatMessage(SFirstFrameOnly, {std::to_string(pages)}));
     const bool tiled = Props.Flags.Contains(flTiled);
     FBlockOffsets = FDirectory.TagOffsets(tiled ? tagTileOffsets : tagStripOffsets);
     FBlockByteCounts = FDirectory.TagOffsets(tiled ? tagTileByteCounts : tagStripByteCounts);

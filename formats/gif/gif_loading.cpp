@@ -9,6 +9,7 @@
 #include "platform/byte_order.h"
 #include "platform/messages.h"
 #include "platform/streams.h"
+#include "platform/conversion_notes.h"
 #include "platform/warning.h"
 #include "formats/gif/gif_extensions.h"
 #include "formats/gif/gif_image.h"
@@ -212,6 +213,9 @@ void TGIFImage::LoadFromStream(TStream& stream)
         // A file of extensions only would convert to an empty picture.
         if (std::all_of(FImages.begin(), FImages.end(), [](const auto& frame) { return frame->Empty(); }))
             ShowWarning(SGIFNoPicture);
+        // The picture is its first frame; an animation loses the rest.
+        if (FImages.size() > 1)
+            NoteConversion(FormatMessage(SFirstFrameOnly, {std::to_string(FImages.size())}));
     } catch (...) {
         stream.SetPosition(start);
         Progress(psEnding, 0, true, {}, "");
