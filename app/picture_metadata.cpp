@@ -58,6 +58,15 @@ constexpr std::string_view StorageTags[] = {
     "Exif.Image.ImageResources",        "Exif.Image.InterColorProfile",   "Exif.Image.ImageSourceData",
 };
 
+// XMP properties that say how the source file stored its pixels and in which
+// colour profile, or that show the old picture (thumbnails).
+constexpr std::string_view StorageProperties[] = {
+    "Xmp.tiff.BitsPerSample",     "Xmp.tiff.Compression",         "Xmp.tiff.PhotometricInterpretation",
+    "Xmp.tiff.SamplesPerPixel",   "Xmp.tiff.PlanarConfiguration", "Xmp.tiff.YCbCrSubSampling",
+    "Xmp.tiff.YCbCrPositioning",  "Xmp.photoshop.ICCProfile",     "Xmp.photoshop.ColorMode",
+    "Xmp.xmp.Thumbnails",
+};
+
 // Tags that only say how the pixels lie: the output sets or recomputes them.
 constexpr std::string_view LayoutTags[] = {
     "Exif.Image.Orientation",     "Exif.Image.XResolution",     "Exif.Image.YResolution",
@@ -84,6 +93,21 @@ void KeepWhatDescribesThePicture(Exiv2::ExifData& exif)
 
 // Some of exiv2's kind tests throw for files shorter than what they look
 // for: such a file is of none of the kinds.
+// The property or one of its items or fields ("Xmp.xmp.Thumbnails[1]/...").
+bool IsStorageProperty(const std::string& key)
+{
+    return std::ranges::any_of(StorageProperties, [&key](std::string_view property) {
+        return key.starts_with(property) &&
+               (key.size() == property.size() || key[property.size()] == '[' || key[property.size()] == '/');
+    });
+}
+
+void KeepWhatDescribesThePicture(Exiv2::XmpData& xmp)
+{
+    for (auto datum = xmp.begin(); datum != xmp.end();)
+        datum = IsStorageProperty(datum->key()) ? xmp.erase(datum) : std::next(datum);
+}
+
 bool IsCarriedKind(const std::string& path)
 {
     try {
@@ -213,6 +237,7 @@ TPictureMetadata ReadPictureMetadata(const std::string& path)
         if (!errors.Texts().empty())
             ShowWarning(FormatMessage(SMetadataPartlyUnreadable, {ExtractFileName(path), errors.Texts().front()}));
         KeepWhatDescribesThePicture(metadata.Exif);
+        KeepWhatDescribesThePicture(metadata.Xmp);
         return metadata;
     } catch (const std::exception& error) {
         ShowWarning(FormatMessage(SMetadataUnreadable, {ExtractFileName(path), error.what()}));

@@ -5,7 +5,8 @@
 // 32 x 24 picture drawn by ImageMagick and stored as JPEG, TIFF and PNG
 // (ImageMagick), WebP (cwebp) and HEIF (heif-enc), then tagged by exiftool
 // with camera EXIF (orientation 6, exposure, GPS), an XMP title and, in the
-// JPEG and TIFF files, an IPTC caption; photo.jpg also has a thumbnail.
+// JPEG and TIFF files, an IPTC caption; photo.jpg also has a thumbnail, and
+// the XMP names an Adobe RGB profile as a photo editor records it.
 // Every expected value is exiftool's reading of a fixture.
 #include <gtest/gtest.h>
 
@@ -113,11 +114,11 @@ TEST(CarriedMetadata, EverySourceKindIntoJPEGAndPNGReadsBackWithExiftool)
             std::vector<std::string> sourceTags = CameraTags;
             sourceTags.insert(sourceTags.end(), {"EXIF:Orientation", "IPTC:Caption-Abstract"});
             const TTags expected = ReadTags(Fixture(source.File), sourceTags);
-            ASSERT_EQ(expected.count("EXIF:Make"), 1u) << "the fixture lost its tags";
+            ASSERT_EQ(ValueOf(expected, "EXIF:Make"), "Kaamos Optics") << "the fixture lost its tags";
             std::vector<std::string> outputTags = CameraTags;
             outputTags.insert(outputTags.end(), {target.CaptionTag, "EXIF:Orientation", "EXIF:ExifImageWidth",
                                                  "EXIF:ExifImageHeight", "Composite:ImageSize", "EXIF:ColorSpace",
-                                                 "EXIF:ThumbnailLength", "ExifTool:Warning"});
+                                                 "EXIF:ThumbnailLength", "XMP:ICCProfileName", "ExifTool:Warning"});
             const TTags written = ReadTags(output, outputTags);
 
             for (const std::string& tag : CameraTags)
@@ -131,6 +132,7 @@ TEST(CarriedMetadata, EverySourceKindIntoJPEGAndPNGReadsBackWithExiftool)
             EXPECT_EQ(ValueOf(written, "EXIF:ExifImageWidth") + " " + ValueOf(written, "EXIF:ExifImageHeight"),
                       ValueOf(written, "Composite:ImageSize"));
             EXPECT_EQ(ValueOf(written, "EXIF:ColorSpace"), "1") << "outputs are sRGB";
+            EXPECT_EQ(ValueOf(written, "XMP:ICCProfileName"), "(missing)") << "outputs are sRGB";
             EXPECT_EQ(ValueOf(written, "EXIF:ThumbnailLength"), "(missing)") << "the thumbnail shows the old picture";
             EXPECT_EQ(ValueOf(written, "ExifTool:Warning"), "(missing)");
             if (target.Format == TTargetFormat::Png && ToolAvailable("pngcheck"))

@@ -5,7 +5,8 @@
 # would tag it:
 #   EXIF   make, model, date taken, exposure time, f-number, ISO, GPS
 #          position, orientation 6 (turn 90 degrees clockwise), pixel size
-#   XMP    a title
+#   XMP    a title, and the colour mode and profile name a photo editor
+#          records (outputs must drop them: they are RGB in sRGB)
 #   IPTC   a caption (JPEG and TIFF only: the other formats have no place
 #          for IPTC)
 #   photo.jpg also carries an EXIF thumbnail, which outputs must drop.
@@ -27,7 +28,8 @@ camera=(-Make="Kaamos Optics" -Model="KO-7 Mark II" -DateTimeOriginal="2023:07:1
         -ExposureTime=1/250 -FNumber=5.6 -ISO=200
         -GPSLatitude=59.437 -GPSLatitudeRef=N -GPSLongitude=24.7536 -GPSLongitudeRef=E
         -Orientation#=6 -ExifImageWidth=32 -ExifImageHeight=24
-        -XMP-dc:Title="Harbour at dawn")
+        -XMP-dc:Title="Harbour at dawn"
+        -XMP-photoshop:ColorMode#=3 -XMP-photoshop:ICCProfileName="Adobe RGB (1998)")
 caption=(-IPTC:Caption-Abstract="Fishing boats leaving the harbour")
 exiftool -q -overwrite_original "${camera[@]}" "${caption[@]}" "-ThumbnailImage<=$work/thumbnail.jpg" photo.jpg
 exiftool -q -overwrite_original "${camera[@]}" "${caption[@]}" photo.tif
