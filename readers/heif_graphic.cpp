@@ -6,11 +6,15 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "imaging/bitmap_orientation.h"
 #include "imaging/exif_orientation.h"
+#include "imaging/nclx_profile.h"
+#include "imaging/srgb_conversion.h"
 #include "platform/endian_bytes.h"
 #include "platform/streams.h"
 #include "platform/warning.h"
@@ -104,6 +108,62 @@ TOrientation ExifOrientationOf(heif_image_handle& handle, size_t fileSize)
     return ExifBlockOrientation(block.data() + structure, block.size() - structure).value_or(TOrientation::AsStored);
 }
 
+// The ICC profile of the colour box. It lies in the file, so a size beyond
+// the file's is a damaged one.
+std::vector<uint8_t> IccProfileOf(heif_image_handle& handle, size_t fileSize)
+{
+    const size_t size = heif_image_handle_get_raw_color_profile_size(&handle);
+    std::vector<uint8_t> profile(size <= fileSize ? size : 0);
+    if (size > fileSize)
+        WarnProfileIgnored(EColourProfileError("its colour profile claims more bytes than the file holds"));
+    else if (heif_image_handle_get_raw_color_profile(&handle, profile.data()).code != heif_error_Ok)
+        profile.clear();
+    return profile;
+}
+
+std::vector<uint8_t> NclxProfileOf(heif_image_handle& handle)
+{
+    heif_color_profile_nclx* nclx = nullptr;
+    if (heif_image_handle_get_nclx_color_profile(&handle, &nclx).code != heif_error_Ok || !nclx)
+        return {};
+    std::vector<uint8_t> profile = NclxProfile(static_cast<uint16_t>(nclx->color_primaries),
+                                               static_cast<uint16_t>(nclx->transfer_characteristics));
+    heif_nclx_color_profile_free(nclx);
+    return profile;
+}
+
+// The colours the file gives: an ICC profile, or primaries and transfer
+// code points ("nclx") made into one. Empty for sRGB.
+std::vector<uint8_t> ColourProfileOf(heif_image_handle& handle, size_t fileSize)
+{
+    switch (heif_image_handle_get_color_profile_type(&handle)) {
+    case heif_color_profile_type_prof:
+    case heif_color_profile_type_rICC: return IccProfileOf(handle, fileSize);
+    case heif_color_profile_type_nclx: return NclxProfileOf(handle);
+    default: return {};
+    }
+}
+
+// Opaque 8-bit samples, red first, straight into a row of the bitmap.
+void StoreRGBAsBGR(const uint8_t* source, uint8_t* target, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        target[3 * x] = source[3 * x + 2];
+        target[3 * x + 1] = source[3 * x + 1];
+        target[3 * x + 2] = source[3 * x];
+    }
+}
+
+// Any other samples, red first, into blue-green-red-alpha of 8 bits.
+void WidenToBGRA(const uint8_t* source, uint8_t* row, int width, int channels, int deepBits)
+{
+    for (int x = 0; x < width; ++x)
+        for (int c = 0; c < channels; ++c) {
+            const size_t sample = static_cast<size_t>(x) * channels + c;
+            row[4 * x + (c < 3 ? 2 - c : 3)] = deepBits ? Rounded(source + 2 * sample, deepBits) : source[sample];
+        }
+}
+
 }  // namespace
 
 bool THEIFGraphic::ProbeStream(TStream& stream)
@@ -147,7 +207,7 @@ void THEIFContainerGraphic::LoadPixels(TStream& stream)
     const THeifPointer<heif_image> image(Decode(*handle));
     SetPixelFormat(pf24bit);
     SetSize(width, height);
-    StoreRows(*image);
+    StoreRows(*image, ColourProfileOf(*handle, file.size()));
     ReportDecodingWarnings(*image);
     // Rotation and mirroring properties the library has applied already.
     if (!HasTransformProperties(file.data(), file.size()))
@@ -172,10 +232,11 @@ heif_image* THEIFContainerGraphic::Decode(heif_image_handle& handle) const
     return image;
 }
 
-// The library's interleaved samples, red first, into the 24-bit bitmap:
-// opaque 8-bit rows by swapping red and blue, others through a row of
-// blue-green-red-alpha laid over white.
-void THEIFContainerGraphic::StoreRows(heif_image& image)
+// The library's interleaved samples, red first, into the 24-bit bitmap and
+// through the picture's profile: opaque 8-bit rows by swapping red and blue,
+// others through a row of blue-green-red-alpha, laid over white once its
+// colours are sRGB.
+void THEIFContainerGraphic::StoreRows(heif_image& image, std::span<const uint8_t> profile)
 {
     int stride = 0;
     const uint8_t* plane = heif_image_get_plane_readonly(&image, heif_channel_interleaved, &stride);
@@ -184,27 +245,26 @@ void THEIFContainerGraphic::StoreRows(heif_image& image)
         RaiseLoadError(SHEIFRefused, {FormatName(), "the decoded picture is not the size the file gives"});
     const heif_chroma chroma = heif_image_get_chroma_format(&image);
     const bool alpha = chroma == heif_chroma_interleaved_RGBA || chroma == heif_chroma_interleaved_RRGGBBAA_LE;
-    const int channels = alpha ? 4 : 3;
     const bool deep = chroma == heif_chroma_interleaved_RRGGBB_LE || chroma == heif_chroma_interleaved_RRGGBBAA_LE;
     const int bits = heif_image_get_bits_per_pixel_range(&image, heif_channel_interleaved);
     if (deep && (bits < 8 || bits > 16))
         RaiseLoadError(SHEIFRefused, {FormatName(), "its samples are of a depth this program cannot convert"});
+    const bool direct = !alpha && !deep;
+    const std::optional<TIccTransform> transform =
+        TransformToSRGB(profile, direct ? TIccSamples::BGR8 : TIccSamples::BGRA8,
+                        direct ? TIccPixels::BGR8 : TIccPixels::BGRA8);
     std::vector<uint8_t> row(static_cast<size_t>(Width()) * 4, 255);
     for (int y = 0; y < Height(); ++y) {
         const uint8_t* source = plane + static_cast<ptrdiff_t>(y) * stride;
         uint8_t* target = ScanLine(y);
-        if (channels == 3 && !deep) {
-            for (int x = 0; x < Width(); ++x) {
-                target[3 * x] = source[3 * x + 2];
-                target[3 * x + 1] = source[3 * x + 1];
-                target[3 * x + 2] = source[3 * x];
-            }
-        } else {
-            for (int x = 0; x < Width(); ++x)
-                for (int c = 0; c < channels; ++c) {
-                    const size_t sample = static_cast<size_t>(x) * channels + c;
-                    row[4 * x + (c < 3 ? 2 - c : 3)] = deep ? Rounded(source + 2 * sample, bits) : source[sample];
-                }
+        uint8_t* converted = direct ? target : row.data();
+        if (direct)
+            StoreRGBAsBGR(source, target, Width());
+        else
+            WidenToBGRA(source, row.data(), Width(), alpha ? 4 : 3, deep ? bits : 0);
+        if (transform)
+            transform->Apply(converted, converted, static_cast<size_t>(Width()));
+        if (!direct) {
             LayBGRAOverWhite(row.data(), Width());
             for (int x = 0; x < Width(); ++x)
                 std::copy_n(row.data() + 4 * x, 3, target + 3 * x);

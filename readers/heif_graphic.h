@@ -1,8 +1,12 @@
 #pragma once
 // HEIF pictures (".heic", ".heif", ".hif": HEVC-coded, as phones save photos)
 // and AVIF pictures (".avif": AV1-coded), decoded by libheif: the primary
-// image, turned and mirrored as the file says, alpha laid over white, 10-
-// and 12-bit samples rounded to 8 bits.
+// image, turned and mirrored as the file says, brought to sRGB from the
+// colours its file gives, alpha laid over white, 10- and 12-bit samples
+// rounded to 8 bits.
+#include <cstdint>
+#include <span>
+
 #include "imaging/reader_base.h"
 
 struct heif_error;
@@ -25,7 +29,7 @@ private:
     // Raises the load error with the library's text for anything but success.
     void Check(const heif_error& error) const;
     heif_image* Decode(heif_image_handle& handle) const;
-    void StoreRows(heif_image& image);
+    void StoreRows(heif_image& image, std::span<const uint8_t> profile);
     void ReportDecodingWarnings(heif_image& image) const;
 };
 

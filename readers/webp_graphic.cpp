@@ -7,10 +7,14 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "imaging/bitmap_orientation.h"
 #include "imaging/exif_orientation.h"
+#include "imaging/srgb_conversion.h"
 #include "platform/streams.h"
 #include "platform/warning.h"
 #include "readers/alpha_over_white.h"
@@ -18,8 +22,9 @@
 ZV_DEFINE_GRAPHIC_CLASS(TWebPGraphic, DOzeriduZoDezazov, &TWebPGraphic::ProbeStream)
 
 // The first frame's chunks (of a still picture, its only frame), as much of
-// them as the file holds, where the frame lies on the canvas, and how the
-// file's EXIF block says the canvas is turned.
+// them as the file holds, where the frame lies on the canvas, how the
+// file's EXIF block says the canvas is turned, and the colour profile the
+// file carries (empty without one).
 struct TWebPFrame {
     const uint8_t* Data;
     size_t Size;
@@ -27,6 +32,7 @@ struct TWebPFrame {
     int Left, Top, Width, Height;
     bool Alpha;
     TOrientation Orientation;
+    std::span<const uint8_t> Profile;
 };
 
 namespace {
@@ -76,6 +82,20 @@ TOrientation OrientationOf(const WebPDemuxer& demuxer)
     const auto orientation = ExifBlockOrientation(chunk.chunk.bytes, chunk.chunk.size);
     WebPDemuxReleaseChunkIterator(&chunk);
     return orientation.value_or(TOrientation::AsStored);
+}
+
+// The ICC profile chunk, where it lies wholly within the file.
+std::span<const uint8_t> ProfileOf(const WebPDemuxer& demuxer, const uint8_t* file, size_t size)
+{
+    WebPChunkIterator chunk{};
+    if (!WebPDemuxGetChunk(&demuxer, "ICCP", 1, &chunk))
+        return {};
+    const auto offset = reinterpret_cast<uintptr_t>(chunk.chunk.bytes) - reinterpret_cast<uintptr_t>(file);
+    std::span<const uint8_t> profile;
+    if (offset <= size && chunk.chunk.size <= size - offset)
+        profile = {file + offset, chunk.chunk.size};
+    WebPDemuxReleaseChunkIterator(&chunk);
+    return profile;
 }
 
 }  // namespace
@@ -147,7 +167,8 @@ TWebPFrame TWebPGraphic::FirstFrame(const uint8_t* file, size_t size) const
                      iterator.width,
                      iterator.height,
                      false,
-                     OrientationOf(*demuxer)};
+                     OrientationOf(*demuxer),
+                     ProfileOf(*demuxer, file, size)};
     WebPDemuxReleaseIterator(&iterator);
     WebPBitstreamFeatures frameFeatures{};
     if (const VP8StatusCode status = WebPGetFeatures(frame.Data, frame.Size, &frameFeatures); status != VP8_STATUS_OK)
@@ -197,10 +218,27 @@ void TWebPGraphic::DecodeFrame(const TWebPFrame& frame)
     // Data that ends or breaks off after some rows gives those rows.
     if (status != VP8_STATUS_OK && rows == 0)
         RaiseLoadError(SWebPRefused, {ReasonFor(status == VP8_STATUS_SUSPENDED ? VP8_STATUS_NOT_ENOUGH_DATA : status)});
+    ConvertToSRGB(frame, transparentPixels.data(), rows);
     if (frame.Alpha)
         StoreBGRARows(transparentPixels.data(), frame, rows);
     if (status != VP8_STATUS_OK)
         ShowWarning(SWebPEndsEarly);
+}
+
+// The decoded rows through the file's profile: those of an opaque frame in
+// the bitmap, those of a transparent one before they are laid over white.
+void TWebPGraphic::ConvertToSRGB(const TWebPFrame& frame, uint8_t* transparentPixels, int rows)
+{
+    const auto [samples, pixels] = frame.Alpha ? std::pair(TIccSamples::BGRA8, TIccPixels::BGRA8)
+                                               : std::pair(TIccSamples::BGR8, TIccPixels::BGR8);
+    const std::optional<TIccTransform> transform = TransformToSRGB(frame.Profile, samples, pixels);
+    if (!transform)
+        return;
+    for (int y = 0; y < rows; ++y) {
+        uint8_t* row = frame.Alpha ? transparentPixels + static_cast<size_t>(frame.Width) * 4 * static_cast<size_t>(y)
+                                   : ScanLine(frame.Top + y) + 3 * static_cast<size_t>(frame.Left);
+        transform->Apply(row, row, static_cast<size_t>(frame.Width));
+    }
 }
 
 void TWebPGraphic::StoreBGRARows(uint8_t* pixels, const TWebPFrame& frame, int rows)

@@ -1,7 +1,8 @@
 #pragma once
 // WebP pictures (".webp"): still pictures, lossy or lossless, with or without
 // alpha (laid over white), and the first frame of animations, decoded by
-// libwebp and turned as their EXIF orientation says.
+// libwebp, brought to sRGB from the colour profile they carry, and turned as
+// their EXIF orientation says.
 #include "imaging/reader_base.h"
 
 struct TWebPFrame;
@@ -23,5 +24,6 @@ protected:
 private:
     TWebPFrame FirstFrame(const uint8_t* file, size_t size) const;
     void DecodeFrame(const TWebPFrame& frame);
+    void ConvertToSRGB(const TWebPFrame& frame, uint8_t* transparentPixels, int rows);
     void StoreBGRARows(uint8_t* pixels, const TWebPFrame& frame, int rows);
 };

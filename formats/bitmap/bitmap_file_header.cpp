@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "formats/bitmap/bitmap_colour_space.h"
 #include "platform/byte_order.h"
 #include "platform/exceptions.h"
 #include "platform/messages.h"
@@ -16,10 +17,12 @@ namespace {
 constexpr int64_t FileHeaderSize = 14;
 constexpr uint32_t CoreHeaderSize = 12;
 constexpr uint32_t InfoHeaderSize = 40;
+constexpr uint32_t V4HeaderSize = 108;
+constexpr uint32_t V5HeaderSize = 124;
 // OS/2 1.x core, OS/2 2.x short and full, Windows 3 info, its two variants
 // with masks, V4 and V5.
-constexpr uint32_t KnownHeaderSizes[] = {CoreHeaderSize, 16, InfoHeaderSize, 52, 56, 64, 108, 124};
-constexpr uint32_t LargestHeaderSize = 124;
+constexpr uint32_t KnownHeaderSizes[] = {CoreHeaderSize, 16, InfoHeaderSize, 52, 56, 64, V4HeaderSize, V5HeaderSize};
+constexpr uint32_t LargestHeaderSize = V5HeaderSize;
 
 enum : uint32_t { BiRgb = 0, BiRle8 = 1, BiRle4 = 2, BiBitfields = 3, BiJpeg = 4, BiPng = 5, BiAlphaBitfields = 6 };
 
@@ -40,6 +43,7 @@ struct TInfoHeader {
     uint32_t ImageSize = 0;
     uint32_t ColoursUsed = 0;
     TChannelMasks Masks;
+    TBitmapColourSpace ColourSpace;
 
     bool IsCore() const { return Size == CoreHeaderSize; }
     bool IsOs2v2() const { return Size == 16 || Size == 64; }
@@ -81,6 +85,11 @@ TInfoHeader ReadInfoHeader(TStream& stream)
     // Only meaningful from 52 bytes on; below that these bytes are zero or
     // OS/2 fields, and neither kind of header carries bitfields.
     info.Masks = {ReadLE32(p + 40), ReadLE32(p + 44), ReadLE32(p + 48), ReadLE32(p + 52)};
+    // V4 headers name a colour space; V5 ones may also place a profile.
+    if (info.Size >= V4HeaderSize)
+        info.ColourSpace.Type = ReadLE32(p + 56);
+    if (info.Size == V5HeaderSize)
+        info.ColourSpace = {info.ColourSpace.Type, ReadLE32(p + 112), ReadLE32(p + 116)};
     return info;
 }
 
@@ -201,6 +210,9 @@ TBitmapFileLayout ReadBitmapFileHeaders(TStream& stream)
     const size_t entries = ColourTableEntries(info, pixelOffset - tableStart, entrySize);
     ReadingPart("colour table", [&] { layout.Palette = ReadColourTable(stream, entries, entrySize); });
     layout.PixelDataBytes = PixelDataBytes(layout, info, fileSize - pixelOffset);
+    // An embedded JPEG or PNG file carries its own colour profile.
+    if (!info.EmbedsFile())
+        layout.Profile = ReadBitmapProfile(stream, origin + FileHeaderSize, origin + fileSize, info.ColourSpace);
     stream.SetPosition(origin + pixelOffset);
     return layout;
 }

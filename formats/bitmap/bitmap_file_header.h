@@ -2,6 +2,7 @@
 // The headers of a Windows bitmap file, checked and reduced to what decoding
 // the pixels needs.
 #include <cstdint>
+#include <vector>
 
 #include "formats/bitmap/bitmap_file_bitfields.h"
 #include "platform/pixel_formats.h"
@@ -32,10 +33,13 @@ struct TBitmapFileLayout {
     // Bytes of pixel data to read: all rows when uncompressed, otherwise what
     // the file holds of the compressed data or the embedded file.
     int64_t PixelDataBytes = 0;
+    // The ICC profile of the colours; empty for sRGB.
+    std::vector<uint8_t> Profile;
 };
 
 // Reads the file header, the information header, the masks and the colour
-// table from the stream's position and leaves the stream at the pixel data.
+// table, and the colour profile the header names, from the stream's position
+// and leaves the stream at the pixel data.
 // Raises EInvalidGraphic for any value that cannot be right (including
 // uncompressed rows that the rest of the stream cannot hold) and EReadError
 // when the headers are cut short.

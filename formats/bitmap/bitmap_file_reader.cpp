@@ -9,6 +9,7 @@
 #include "formats/bitmap/bitmap_rle.h"
 #include "formats/jpeg/jpeg_image.h"
 #include "formats/png/png_graphic.h"
+#include "imaging/srgb_conversion.h"
 #include "platform/exceptions.h"
 #include "platform/messages.h"
 #include "platform/streams.h"
@@ -125,6 +126,18 @@ void CheckRunLengthSize(const TBitmapFileLayout& layout, uint64_t dataBytes)
         throw EInvalidGraphic(SInvalidBitmap);
 }
 
+// Through the header's profile, before transparency is laid over white.
+// 15- and 16-bit pixels cannot hold the converted colours: they are widened
+// to 24 bits first.
+void ConvertToSRGB(TBitmap& bitmap, const std::vector<uint8_t>& profile)
+{
+    if (profile.empty())
+        return;
+    if (bitmap.PixelFormat() == pf15bit || bitmap.PixelFormat() == pf16bit)
+        bitmap.SetPixelFormat(pf24bit);
+    ConvertBitmapToSRGB(bitmap, profile);
+}
+
 }  // namespace
 
 // The pixel data is a whole JPEG or PNG file, decoded by its own reader.
@@ -163,6 +176,7 @@ void ReadBitmapFile(TStream& stream, TBitmap& bitmap)
         else
             ReadBitfieldRows(stream, layout, bitmap);
     });
+    ConvertToSRGB(bitmap, layout.Profile);
     // Alpha that is 0 throughout is the filler of writers that know no alpha.
     if (format == pf32bit && AnyAlphaSet(bitmap))
         CompositeOverWhite(bitmap);
