@@ -70,12 +70,13 @@ struct THeifDeleter {
 template <class T>
 using THeifPointer = std::unique_ptr<T, THeifDeleter>;
 
-// A 16-bit little-endian sample of Bits significant bits to 8 bits, rounded.
-uint8_t Rounded(const uint8_t* sample, int bits)
+// A 16-bit little-endian sample of Bits significant bits on a scale of 0
+// to Top, rounded.
+uint32_t Scaled(const uint8_t* sample, int bits, uint32_t top)
 {
     const uint32_t value = sample[0] | uint32_t(sample[1]) << 8;
-    const uint32_t top = (1u << bits) - 1;
-    return static_cast<uint8_t>((std::min(value, top) * 255 + top / 2) / top);
+    const uint32_t stored = (1u << bits) - 1;
+    return (std::min(value, stored) * top + stored / 2) / stored;
 }
 
 // The library's plugins are registered once, before the first file, and
@@ -160,8 +161,25 @@ void WidenToBGRA(const uint8_t* source, uint8_t* row, int width, int channels, i
     for (int x = 0; x < width; ++x)
         for (int c = 0; c < channels; ++c) {
             const size_t sample = static_cast<size_t>(x) * channels + c;
-            row[4 * x + (c < 3 ? 2 - c : 3)] = deepBits ? Rounded(source + 2 * sample, deepBits) : source[sample];
+            const uint32_t value = deepBits ? Scaled(source + 2 * sample, deepBits, 255) : source[sample];
+            row[4 * x + (c < 3 ? 2 - c : 3)] = static_cast<uint8_t>(value);
         }
+}
+
+// Samples of more than 8 bits go through the profile as 16-bit ones, so
+// that they are rounded to 8 bits only once; alpha stays as WidenToBGRA
+// rounded it.
+void ConvertDeepRow(const TIccTransform& transform, const uint8_t* source, uint8_t* row, int width, int channels,
+                    int bits)
+{
+    std::vector<uint16_t> wide(static_cast<size_t>(width) * 3);
+    std::vector<uint8_t> colours(wide.size());
+    for (int x = 0; x < width; ++x)
+        for (int c = 0; c < 3; ++c)
+            wide[3 * x + c] = static_cast<uint16_t>(Scaled(source + 2 * (size_t(x) * channels + c), bits, 65535));
+    transform.Apply(wide.data(), colours.data(), static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x)
+        std::copy_n(colours.data() + 3 * x, 3, row + 4 * x);
 }
 
 }  // namespace
@@ -235,7 +253,7 @@ heif_image* THEIFContainerGraphic::Decode(heif_image_handle& handle) const
 // The library's interleaved samples, red first, into the 24-bit bitmap and
 // through the picture's profile: opaque 8-bit rows by swapping red and blue,
 // others through a row of blue-green-red-alpha, laid over white once its
-// colours are sRGB.
+// colours are sRGB (deeper samples reach the profile at 16 bits).
 void THEIFContainerGraphic::StoreRows(heif_image& image, std::span<const uint8_t> profile)
 {
     int stride = 0;
@@ -251,8 +269,8 @@ void THEIFContainerGraphic::StoreRows(heif_image& image, std::span<const uint8_t
         RaiseLoadError(SHEIFRefused, {FormatName(), "its samples are of a depth this program cannot convert"});
     const bool direct = !alpha && !deep;
     const std::optional<TIccTransform> transform =
-        TransformToSRGB(profile, direct ? TIccSamples::BGR8 : TIccSamples::BGRA8,
-                        direct ? TIccPixels::BGR8 : TIccPixels::BGRA8);
+        TransformToSRGB(profile, direct ? TIccSamples::BGR8 : deep ? TIccSamples::RGB16 : TIccSamples::BGRA8,
+                        direct || deep ? TIccPixels::BGR8 : TIccPixels::BGRA8);
     std::vector<uint8_t> row(static_cast<size_t>(Width()) * 4, 255);
     for (int y = 0; y < Height(); ++y) {
         const uint8_t* source = plane + static_cast<ptrdiff_t>(y) * stride;
@@ -262,7 +280,9 @@ void THEIFContainerGraphic::StoreRows(heif_image& image, std::span<const uint8_t
             StoreRGBAsBGR(source, target, Width());
         else
             WidenToBGRA(source, row.data(), Width(), alpha ? 4 : 3, deep ? bits : 0);
-        if (transform)
+        if (transform && deep)
+            ConvertDeepRow(*transform, source, row.data(), Width(), alpha ? 4 : 3, bits);
+        else if (transform)
             transform->Apply(converted, converted, static_cast<size_t>(Width()));
         if (!direct) {
             LayBGRAOverWhite(row.data(), Width());

@@ -74,6 +74,8 @@ TEST(ProfileFormats, PixelsComeToSRGBOrStayAsStoredWithTheReason)
         // transparent pixels converted before they are laid over white
         {"webp-a98-alpha.webp", "webp-a98-alpha.rgb", TOutcome::Converted},
         {"heif-a98-alpha.heic", "heif-a98-alpha.rgb", TOutcome::Converted},
+        // 10-bit samples through the profile at 16 bits, as tificc takes them
+        {"heif-a98-10bit.heic", "heif-a98-10bit.rgb", TOutcome::Converted},
         {"bmp-a98.bmp", "bmp-a98.rgb", TOutcome::Converted},
         {"bmp-a98-rle8.bmp", "bmp-a98.rgb", TOutcome::Converted},  // the palette goes through the profile
         {"avif-p3.avif", "avif-p3.rgb", TOutcome::Converted},

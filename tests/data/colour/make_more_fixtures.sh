@@ -52,6 +52,12 @@ for file in webp-a98.webp heif-a98.heic avif-a98.avif; do
     through_profile "$work/decoded.png" a98.icc "${file%.*}.rgb"
     raw "$work/decoded.png" "${file%.*}-stored.rgb"
 done
+# 10-bit samples, from 16-bit ones: the reference takes the decoded
+# 16-bit PNG through tificc at 16 bits and rounds only its result.
+convert hald:2 -profile srgb.icc -profile a98.icc -depth 16 "$work/a98-16.png"
+heif-enc -L -p chroma=444 -b 10 "$work/a98-16.png" -o heif-a98-10bit.heic >/dev/null
+decode heif-a98-10bit.heic "$work/decoded.png"
+through_profile "$work/decoded.png" a98.icc heif-a98-10bit.rgb
 through_profile "$work/a98.png" a98.icc bmp-a98.rgb
 raw "$work/a98.png" bmp-a98-stored.rgb
 
