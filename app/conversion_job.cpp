@@ -37,7 +37,6 @@ constexpr int MaxNamingAttempts = 128;
 constexpr const char* SOutputNotProven =
     "The output \"%s\" was written, but %s, so the original is kept";
 constexpr const char* SDateNotKept = "The output's modification time cannot be set to the source's: %s";
-constexpr const char* NTransparencyOverWhite = "transparency laid over white";
 constexpr const char* NMetadataNotKept = "metadata not kept: %s holds none";
 constexpr long long NanosecondsPerSecond = 1000000000;
 
@@ -47,7 +46,7 @@ constexpr long long NanosecondsPerSecond = 1000000000;
 void CopyAtOwnSize(TPicture& picture, TBitmap& output)
 {
     if (!picture.Graphic()->GiveOpaquePixels(output) && DrawOnWhite(*picture.Graphic(), output))
-        NoteConversion(NTransparencyOverWhite);
+        NoteConversion(STransparencyOverWhite);
 }
 
 struct TDecodedOutput {

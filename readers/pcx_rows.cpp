@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/conversion_notes.h"
 #include "platform/alpha_blend.h"
 
 void JoinBitPlanes(const uint8_t* row, size_t bytesPerLine, int planes, int width, uint8_t* target)
@@ -19,9 +20,13 @@ void JoinBitPlanes(const uint8_t* row, size_t bytesPerLine, int planes, int widt
 
 void LayBGROverWhite(uint8_t* pixels, const uint8_t* alpha, int width)
 {
-    for (int x = 0; x < width; ++x)
+    uint8_t lowest = 255;
+    for (int x = 0; x < width; ++x) {
+        lowest = std::min(lowest, alpha[x]);
         for (int c = 0; c < 3; ++c)
             pixels[3 * x + c] = Blend(pixels[3 * x + c], 255, alpha[x]);
+    }
+    NoteCoverage(lowest);
 }
 
 // A pixel has its data when its bits in the last plane were decoded, since

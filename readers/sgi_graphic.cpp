@@ -5,6 +5,7 @@
 #include <bit>
 
 #include "codecs/run_length_decoders.h"
+#include "platform/conversion_notes.h"
 #include "platform/alpha_blend.h"
 #include "platform/endian_bytes.h"
 #include "imaging/bounded_read.h"
@@ -189,10 +190,14 @@ int TSGIGraphic::StoreGrayRow(int n, int valueBytes, std::vector<uint8_t>& plane
                                   nullptr, nullptr};
     const int pixels = ReadChannelRows(n, channels, valueBytes);
     uint8_t* target = ScanLine(Props.PixelHeight - 1 - n);
+    uint8_t lowest = 255;
     for (int i = 0; i < width; ++i) {
         const uint8_t level = Level(channels[0], i, valueBytes);
-        target[i] = alpha ? Blend(level, 255, Level(channels[1], i, valueBytes)) : level;
+        const uint8_t coverage = alpha ? Level(channels[1], i, valueBytes) : uint8_t{255};
+        lowest = std::min(lowest, coverage);
+        target[i] = Blend(level, 255, coverage);
     }
+    NoteCoverage(lowest);
     return pixels;
 }
 

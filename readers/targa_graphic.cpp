@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codecs/targa_rle_decoder.h"
+#include "platform/conversion_notes.h"
 #include "platform/alpha_blend.h"
 #include "platform/streams.h"
 #include "readers/alpha_over_white.h"
@@ -69,8 +70,12 @@ void ReversePixels(uint8_t* pixels, int count, size_t pixelBytes)
 // Gray and alpha byte pairs to gray over white.
 void LayGrayAlphaOverWhite(const uint8_t* pairs, int count, uint8_t* gray)
 {
-    for (int i = 0; i < count; ++i)
+    uint8_t lowest = 255;
+    for (int i = 0; i < count; ++i) {
+        lowest = std::min(lowest, pairs[2 * i + 1]);
         gray[i] = Blend(pairs[2 * i], 255, pairs[2 * i + 1]);
+    }
+    NoteCoverage(lowest);
 }
 
 // 16-bit pixels whose alpha bit is clear are white.

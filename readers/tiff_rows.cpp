@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "platform/conversion_notes.h"
 #include "platform/alpha_blend.h"
 
 namespace {
@@ -48,16 +49,23 @@ void LayBGRAOverWhite(uint8_t* pixels, uint32_t count, TAlphaKind kind)
 {
     if (kind == TAlphaKind::None)
         return;
+    uint8_t lowest = 255;
     for (uint32_t x = 0; x < count; ++x, pixels += 4) {
+        lowest = std::min(lowest, pixels[3]);
         for (int c = 0; c < 3; ++c)
             pixels[c] = OverWhite(pixels[c], pixels[3], kind);
         pixels[3] = 255;
     }
+    NoteCoverage(lowest);
 }
 
 void LayGrayOverWhite(const uint8_t* gray, const uint8_t* alpha, uint32_t stride, uint32_t count, TAlphaKind kind,
                       uint8_t* target)
 {
-    for (uint32_t x = 0; x < count; ++x)
+    uint8_t lowest = 255;
+    for (uint32_t x = 0; x < count; ++x) {
+        lowest = std::min(lowest, alpha[size_t{x} * stride]);
         target[x] = OverWhite(gray[size_t{x} * stride], alpha[size_t{x} * stride], kind);
+    }
+    NoteCoverage(lowest);
 }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/conversion_notes.h"
 #include "platform/alpha_blend.h"
 #include "platform/bitmap.h"
 #include "formats/bitmap/bitmap_file.h"
@@ -104,14 +105,17 @@ bool AnyAlphaSet(const TBitmap& bitmap)
 // opaque, since drawing and ReadRowBGRA take every pixel as opaque.
 void CompositeOverWhite(TBitmap& bitmap)
 {
+    uint8_t lowest = 255;
     for (int y = 0; y < bitmap.Height(); ++y) {
         uint8_t* pixel = bitmap.ScanLine(y);
         for (int x = 0; x < bitmap.Width(); ++x, pixel += 4) {
+            lowest = std::min(lowest, pixel[3]);
             for (int channel = 0; channel < 3; ++channel)
                 pixel[channel] = Blend(pixel[channel], 255, pixel[3]);
             pixel[3] = 255;
         }
     }
+    NoteCoverage(lowest);
 }
 
 // Runs cover at most 255 pixels per two bytes; only delta skips go further.

@@ -1,7 +1,7 @@
 // What a picture loses on its way to an 8-bit, single-image output is
 // noted by the readers. Fixtures: tests/data/notes/make_fixtures.sh
-// (tiffcp, ImageMagick), the GIF animation gifsicle's, the Adobe RGB PNG
-// ImageMagick's (tests/data/colour).
+// (tiffcp, ImageMagick), the GIF animation gifsicle's, the Targa files
+// GraphicsMagick's, the others ImageMagick's.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,6 +29,10 @@ TEST(ReaderNotes, SayWhatTheDecodedPictureLeavesOut)
         {"notes/two-layers.psd", {"layers flattened"}},
         {"notes/sixteen-bits.png", {"16-bit samples reduced to 8"}},
         {"colour/prophoto16.png", {"colour profile converted to sRGB", "16-bit samples reduced to 8"}},
+        {"png/im_rgba_8.png", {"transparency laid over white"}},
+        {"png/im_palette_8_trns.png", {"transparency laid over white"}},
+        {"tga/gm_rgba32_none.tga", {"transparency laid over white"}},
+        {"tga/gm_rgb24_none.tga", {}},
         {"gif/im_16_colours.gif", {}},
     };
     for (const auto& c : cases) {
