@@ -71,13 +71,15 @@ TEST(ProfileFormats, PixelsComeToSRGBOrStayAsStoredWithTheReason)
         {"webp-a98.webp", "webp-a98.rgb", TOutcome::Converted},
         {"heif-a98.heic", "heif-a98.rgb", TOutcome::Converted},
         {"avif-a98.avif", "avif-a98.rgb", TOutcome::Converted},
-        // transparent pixels converted before they are laid over white
+        // transparent pixels converted before they are laid over white (bitmaps below too)
         {"webp-a98-alpha.webp", "webp-a98-alpha.rgb", TOutcome::Converted},
         {"heif-a98-alpha.heic", "heif-a98-alpha.rgb", TOutcome::Converted},
         // 10-bit samples through the profile at 16 bits, as tificc takes them
         {"heif-a98-10bit.heic", "heif-a98-10bit.rgb", TOutcome::Converted},
         {"bmp-a98.bmp", "bmp-a98.rgb", TOutcome::Converted},
         {"bmp-a98-rle8.bmp", "bmp-a98.rgb", TOutcome::Converted},  // the palette goes through the profile
+        {"bmp-a98-rgb565.bmp", "bmp-a98-rgb565.rgb", TOutcome::Converted},  // widened to 24 bits first
+        {"bmp-a98-alpha.bmp", "bmp-a98-alpha.rgb", TOutcome::Converted},
         {"avif-p3.avif", "avif-p3.rgb", TOutcome::Converted},
         {"avif-bt2020.avif", "avif-bt2020.rgb", TOutcome::Converted},
         {"avif-pq.avif", "avif-pq.rgb", TOutcome::Kept},

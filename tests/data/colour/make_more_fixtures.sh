@@ -29,6 +29,7 @@ raw() { convert "$1" +profile '*' -depth 8 "rgb:$2"; }
 decode() {
     case "$1" in
     *.webp) dwebp -quiet "$1" -o "$2" ;;
+    *.bmp) convert "$1" -depth 8 "$2" ;;
     *) heif-convert "$1" "$2" >/dev/null ;;
     esac
 }
@@ -59,6 +60,11 @@ heif-enc -L -p chroma=444 -b 10 "$work/a98-16.png" -o heif-a98-10bit.heic >/dev/
 decode heif-a98-10bit.heic "$work/decoded.png"
 through_profile "$work/decoded.png" a98.icc heif-a98-10bit.rgb
 through_profile "$work/a98.png" a98.icc bmp-a98.rgb
+# 16 bits a pixel (red 5, green 6, blue 5): the reference starts from
+# ImageMagick's 8-bit expansion of the stored samples.
+convert "$work/a98.png" -type truecolor -define bmp:subtype=RGB565 bmp:bmp-a98-rgb565.bmp
+decode bmp-a98-rgb565.bmp "$work/decoded.png"
+through_profile "$work/decoded.png" a98.icc bmp-a98-rgb565.rgb
 raw "$work/a98.png" bmp-a98-stored.rgb
 
 # With transparency: the colours through the profile, then laid over white.
@@ -66,7 +72,8 @@ convert "$work/a98.png" -alpha set -channel A -fx '(i+j)%3==0 ? 1 : ((i+j)%3==1 
     "PNG32:$work/alpha.png"
 cwebp -quiet -lossless -exact -metadata icc "$work/alpha.png" -o webp-a98-alpha.webp
 heif-enc -L -p chroma=444 --matrix_coefficients=0 "$work/alpha.png" -o heif-a98-alpha.heic >/dev/null
-for file in webp-a98-alpha.webp heif-a98-alpha.heic; do
+convert "$work/alpha.png" -type truecolormatte bmp:bmp-a98-alpha.bmp   # V5, 32 bits with alpha masks
+for file in webp-a98-alpha.webp heif-a98-alpha.heic bmp-a98-alpha.bmp; do
     decode "$file" "$work/decoded.png"
     convert "$work/decoded.png" -alpha extract +profile "*" "$work/alpha-channel.png"
     convert "$work/decoded.png" -alpha off "$work/opaque.png"
