@@ -37,13 +37,13 @@ std::optional<std::vector<uint8_t>> StoredProfile(TStream& stream, int64_t heade
     return bytes;
 }
 
-// The linked path up to its terminating zero; unprintable bytes are shown
-// as "?" in messages.
+// The linked path, up to its terminating zero.
 std::string PathIn(const std::vector<uint8_t>& bytes)
 {
     return {bytes.begin(), std::ranges::find(bytes, uint8_t{0})};
 }
 
+// The path as messages show it: control characters become "?".
 std::string Printable(std::string text)
 {
     std::ranges::replace_if(text, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, '?');
