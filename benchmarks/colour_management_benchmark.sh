@@ -4,8 +4,10 @@
 # reduce_batch_benchmark.sh), single-threaded: once untagged, once tagged
 # with an Adobe RGB profile (ImageMagick -profile, Ghostscript's a98.icc),
 # against VIPS_CONCURRENCY=1 vipsthumbnail, which converts tagged photos to
-# sRGB too. With BEFORE set to another build's zavoruvor-batch (say, one
-# from before colour management), its untagged time is printed beside ours.
+# sRGB too. Metadata is not carried (--strip), so that only the colours
+# count. With BEFORE set to another build's zavoruvor-batch (say, one from
+# before colour management and metadata), its untagged time is printed
+# beside ours.
 # Prints seconds (best of RUNS) and the ratios; BUILD_DIR and RUNS as in
 # helpers.sh.
 set -euo pipefail
@@ -22,10 +24,10 @@ for photo in "$work"/jpg/*.jpg; do
         "$work/tagged/$(basename "$photo")"
 done
 
-ours() { measure "$work/$1" "$2" --in-place --format jpg --preset 0 --jobs 1 IN; }
+ours() { measure "$work/$1" "$2" --in-place --format jpg --preset 0 --jobs 1 "${@:3}" IN; }
 echo "8 photos of 4000 x 3000 to 480 rows, JPEG; seconds best of $runs"
-read -r untagged _ < <(ours jpg "$build/app/zavoruvor-batch")
-read -r tagged _ < <(ours tagged "$build/app/zavoruvor-batch")
+read -r untagged _ < <(ours jpg "$build/app/zavoruvor-batch" --strip)
+read -r tagged _ < <(ours tagged "$build/app/zavoruvor-batch" --strip)
 read -r vips_untagged _ < <(measure "$work/jpg" vipsthumbnail --size x480 -o "$work/run/out/%s.jpg" IN)
 read -r vips_tagged _ < <(measure "$work/tagged" vipsthumbnail --size x480 -o "$work/run/out/%s.jpg" IN)
 echo "untagged: zavoruvor-batch $untagged s, vipsthumbnail $vips_untagged s," \
