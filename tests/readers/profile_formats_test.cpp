@@ -1,6 +1,10 @@
-// WebP, HEIF, AVIF and bitmap files that give their colours by an ICC
-// profile or by nclx code points come out in sRGB. The fixtures and their
-// expected pixels are made by tests/data/colour/make_more_fixtures.sh:
+// Files that give their colours by an ICC profile or by nclx code points
+// come out in sRGB. PNG, TIFF, Photoshop and JPEG fixtures are made by
+// tests/data/colour/make_fixtures.sh: ImageMagick's colour table converted
+// into Adobe RGB, ProPhoto RGB and a CMYK profile, with LittleCMS's tificc
+// conversion of the decoded samples as the reference. WebP, HEIF, AVIF and
+// bitmap fixtures and their expected pixels are made by
+// tests/data/colour/make_more_fixtures.sh:
 // ImageMagick's colour table converted into Adobe RGB and encoded by cwebp,
 // heif-enc and ImageMagick (V5 bitmaps with an "MBED" profile), with
 // LittleCMS's tificc conversion of the decoded pixels as the reference;
@@ -68,6 +72,13 @@ TEST(ProfileFormats, PixelsComeToSRGBOrStayAsStoredWithTheReason)
         const char* Expected;
         TOutcome Outcome;
     } cases[] = {
+        {"a98.png", "a98-png.rgb", TOutcome::Converted},  // the palette goes through the profile
+        {"prophoto16.png", "prophoto16-png.rgb", TOutcome::Converted},  // 16-bit samples through it at 16 bits
+        {"a98.tif", "a98.rgb", TOutcome::Converted},
+        {"a98.psd", "a98.rgb", TOutcome::Converted},
+        {"a98.jpg", "a98-jpg.rgb", TOutcome::Converted},
+        {"cmyk.tif", "cmyk.rgb", TOutcome::Converted},
+        {"cmyk.jpg", "cmyk-jpg.rgb", TOutcome::Converted},  // Adobe's inverted ink
         {"webp-a98.webp", "webp-a98.rgb", TOutcome::Converted},
         {"heif-a98.heic", "heif-a98.rgb", TOutcome::Converted},
         {"avif-a98.avif", "avif-a98.rgb", TOutcome::Converted},
