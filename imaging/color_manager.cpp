@@ -125,6 +125,20 @@ void TColorManager::SetTargetModel(TColorModel model)
     Store(FTargetModel, model, FNeedsSelect);
 }
 
+std::span<const uint8_t> TColorManager::UnusedSourceProfile()
+{
+    if (FSourceProfile.empty())
+        return {};
+    try {
+        RowRoutine();
+    } catch (const EColorConversionError&) {
+        return {};  // the reader raised the same while loading
+    }
+    if (FProfileRows)
+        return {};
+    return FSourceProfile;
+}
+
 TRowRoutine TColorManager::RowRoutine()
 {
     if (FNeedsSelect)

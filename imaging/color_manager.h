@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "imaging/image_properties.h"
@@ -125,6 +126,10 @@ public:
     // through LittleCMS). A profile it cannot use is warned about once and
     // ignored.
     void SetSourceProfile(std::vector<uint8_t> profile);
+    // The profile when the rows did not go through it (gray, palette and
+    // models LittleCMS is not given row by row): the reader then converts
+    // its finished bitmap. Empty otherwise.
+    std::span<const uint8_t> UnusedSourceProfile();
 
     void SetGammaValues(float imageGamma, float screenGamma);
     void SetYCbCrValues(std::initializer_list<float> coefficients, uint8_t horizontal, uint8_t vertical);

@@ -1,5 +1,7 @@
 #include "imaging/reader_base.h"
 
+#include "imaging/srgb_conversion.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -42,6 +44,9 @@ void DOzeriduZoDezazov::LoadFromStream(TStream& stream)
         ~TEnding() { Self.NotifyEnding(); }
     } ending{*this};
     ReadingPart("image data", [&] { LoadPixels(stream); });
+    // Gray levels, palettes and pixels that reached the bitmap in another
+    // model than the file's go through the profile now.
+    ConvertBitmapToSRGB(*this, ColorMgr().UnusedSourceProfile());
 }
 
 void DOzeriduZoDezazov::CheckHeader(TStream& stream)

@@ -24,11 +24,6 @@ constexpr const char* SNoEndChunk = "The PNG file ends without its end chunk.";
 // data than that, which bounds what a header makes the reader allocate.
 constexpr uint64_t kMaxDeflateRatio = 1032;
 
-// Samples that the colour manager takes through a profile row by row.
-bool IsColourSamples(const TPngHeader& header)
-{
-    return header.ColourType == TPngColourType::RGB || header.ColourType == TPngColourType::RGBA;
-}
 
 struct TFaultMessage {
     TPngFault Fault;
@@ -175,10 +170,6 @@ void TPNGGraphic::ReadChunks(TStream& stream)
         LoadImage(stream, chunks, false, state);
     else if (!more && image->Complete)
         ShowWarning(SNoEndChunk);
-    // Colour samples went through the profile row by row; gray levels and
-    // palettes go through it now.
-    if (!IsColourSamples(state.Header))
-        ConvertBitmapToSRGB(*this, state.Profile);
 }
 
 void TPNGGraphic::SetUpColourSpace(const TChunkState& state)
@@ -188,8 +179,7 @@ void TPNGGraphic::SetUpColourSpace(const TChunkState& state)
         ColorMgr().TargetFlags.Include(cvGamma);
         Props.Flags.Include(flUseGamma);
     }
-    if (IsColourSamples(state.Header))
-        ColorMgr().SetSourceProfile(state.Profile);
+    ColorMgr().SetSourceProfile(state.Profile);
 }
 
 void TPNGGraphic::ReadAncillaryChunk(TPngChunkReader& chunks, TChunkState& state)

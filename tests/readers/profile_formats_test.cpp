@@ -1,7 +1,8 @@
 // Files that give their colours by an ICC profile or by nclx code points
 // come out in sRGB. PNG, TIFF, Photoshop and JPEG fixtures are made by
 // tests/data/colour/make_fixtures.sh: ImageMagick's colour table converted
-// into Adobe RGB, ProPhoto RGB and a CMYK profile, with LittleCMS's tificc
+// into Adobe RGB, ProPhoto RGB and a CMYK profile, or its gray levels
+// tagged with a linear gray profile, with LittleCMS's tificc
 // conversion of the decoded samples as the reference. WebP, HEIF, AVIF and
 // bitmap fixtures and their expected pixels are made by
 // tests/data/colour/make_more_fixtures.sh:
@@ -79,6 +80,8 @@ TEST(ProfileFormats, PixelsComeToSRGBOrStayAsStoredWithTheReason)
         {"a98.jpg", "a98-jpg.rgb", TOutcome::Converted},
         {"cmyk.tif", "cmyk.rgb", TOutcome::Converted},
         {"cmyk.jpg", "cmyk-jpg.rgb", TOutcome::Converted},  // Adobe's inverted ink
+        {"gray.tif", "gray.rgb", TOutcome::Converted},      // gray levels through a linear gray profile
+        {"gray.png", "gray-png.rgb", TOutcome::Converted},
         {"webp-a98.webp", "webp-a98.rgb", TOutcome::Converted},
         {"heif-a98.heic", "heif-a98.rgb", TOutcome::Converted},
         {"avif-a98.avif", "avif-a98.rgb", TOutcome::Converted},
