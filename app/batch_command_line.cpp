@@ -93,6 +93,8 @@ TBatchCommand ParseBatchCommandLine(const std::vector<std::string>& arguments)
             optionsEnded = true;
         } else if (argument == "--help" || argument == "-h") {
             command.ShowHelp = true;
+        } else if (argument == "--version") {
+            command.ShowVersion = true;
         } else if (argument == "--format") {
             command.Options.Format = ParseFormat(value());
         } else if (argument == "--preset") {
@@ -146,7 +148,7 @@ TBatchCommand ParseBatchCommandLine(const std::vector<std::string>& arguments)
         if (inlineValue && !valueTaken)
             Refuse(argument + " takes no value");
     }
-    if (!command.ShowHelp && command.Files.empty())
+    if (!command.ShowHelp && !command.ShowVersion && command.Files.empty())
         Refuse("No files given");
     if (command.DryRun && !command.ReportFile.empty())
         Refuse("--report has nothing to report in a --dry-run, which converts nothing");
@@ -217,6 +219,7 @@ std::string BatchUsage()
            "                            bytes_out, warnings, notes, milliseconds; e.g.\n"
            "                            --report run.jsonl --keep-going scans/\n"
            "  --help                    show this help\n"
+           "  --version                 show the program's version\n"
            "Options that take a value also take it as --option=VALUE.\n"
            "\n"
            "Prints one line \"SOURCE -> OUTPUT\" per converted file, marked \"(converted\n"

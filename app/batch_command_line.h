@@ -16,6 +16,7 @@ struct TBatchCommand {
     bool Verbose = false;    // print each file's notes
     std::string ReportFile;  // where to write the JSON report; none when empty
     bool ShowHelp = false;
+    bool ShowVersion = false;
 };
 
 // Raises EConversionError with a message for arguments it cannot use.

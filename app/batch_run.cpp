@@ -239,6 +239,10 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
             out << BatchUsage();
             return ExitSuccess;
         }
+        if (command.ShowVersion) {
+            out << "zavoruvor-batch " ZAVORUVOR_VERSION "\n";
+            return ExitSuccess;
+        }
         // Settings that cannot work stop the run before the first file.
         CheckOptions(command.Options);
         command.Files = ExpandFolders(command, err);
