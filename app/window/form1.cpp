@@ -71,6 +71,8 @@ public:
 void NameApplication()
 {
     QApplication::setApplicationName(ApplicationTitle);
+    // Lets the desktop match the window to its installed entry and icon.
+    QApplication::setDesktopFileName("zavoruvor");
 }
 
 TForm1::TForm1(QWidget* parent)
@@ -173,8 +175,7 @@ void TForm1::ConnectHandlers()
     connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
     connect(CheckBox2, &QCheckBox::clicked, this, &TForm1::CheckBox2Click);
     connect(CheckBox3, &QCheckBox::clicked, this, &TForm1::CheckBox3Click);
-    connect(ListView1, &TFileListView::FilesDropped, this,
-            [this](const QStringList& paths) { AddFiles(ExpandDroppedPaths(paths)); });
+    connect(ListView1, &TFileListView::FilesDropped, this, &TForm1::AddPaths);
     connect(ListView1, &TFileListView::DeletePressed, this, &TForm1::Button2Click);
     ConnectRunSummaryResets();
 }
@@ -211,9 +212,14 @@ void TForm1::AddFiles(const QStringList& paths)
         Button4->setEnabled(true);
 }
 
+void TForm1::AddPaths(const QStringList& paths)
+{
+    AddFiles(ExpandDroppedPaths(paths));
+}
+
 void TForm1::Button1Click()
 {
-    AddFiles(ExpandDroppedPaths(ChooseFiles()));
+    AddPaths(ChooseFiles());
 }
 
 void TForm1::Button2Click()

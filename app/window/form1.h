@@ -42,6 +42,9 @@ public:
     TConversionOptions ReadOptions() const;
     // Appends rows for files as "Add" does, and enables "Apply".
     void AddFiles(const QStringList& paths);
+    // Adds files as they are and, for each folder, the picture files in it
+    // and its subfolders: what "Add", a drop and the command line hand over.
+    void AddPaths(const QStringList& paths);
 
     QLabel* Label2;
     TFileListView* ListView1;

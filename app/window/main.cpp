@@ -16,6 +16,9 @@ int main(int argc, char** argv)
     SetWarningHandler([&form1](const std::string& text) {
         QMessageBox::warning(&form1, "Warning", QString::fromStdString(text));
     });
+    // The files and folders a file manager's "Open with" passes (Qt has
+    // taken its own options out of the arguments).
+    form1.AddPaths(QApplication::arguments().mid(1));
     form1.show();
     const int status = QApplication::exec();
     SetWarningHandler(nullptr);

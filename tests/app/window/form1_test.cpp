@@ -551,6 +551,33 @@ TEST_F(Form1Test, DroppedFoldersAddTheirPictureFiles)
     EXPECT_TRUE(Form.Button4->isEnabled());
 }
 
+// What the program is started with, from the desktop menu (nothing) or by a
+// file manager's "Open with" or a terminal (files and folders, possibly
+// relative to the working folder), is added as a drop adds it.
+TEST_F(Form1Test, StartingPathsAddFilesAndTheFoldersPictureFiles)
+{
+    Form.AddPaths({});
+    EXPECT_EQ(Form.ListView1->rowCount(), 0);
+    EXPECT_FALSE(Form.Button4->isEnabled());
+
+    TTemporaryFolder folder;
+    std::filesystem::create_directories(folder.File("scans/old"));
+    for (const char* name : {"scans/b.tif", "scans/a.PNG", "scans/readme.txt", "scans/old/c.pcx", "photo.jpg"})
+        WriteWholeFile(folder.File(name), {});
+    const std::filesystem::path workingFolder = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    Form.AddPaths({"scans", "photo.jpg"});
+    std::filesystem::current_path(workingFolder);
+
+    QStringList rows;
+    for (int row = 0; row < Form.ListView1->rowCount(); ++row)
+        rows << Form.ListView1->SourcePath(row);
+    const auto path = [&](const char* name) { return QString::fromStdString(folder.File(name)); };
+    EXPECT_EQ(rows,
+              (QStringList{path("scans/a.PNG"), path("scans/b.tif"), path("scans/old/c.pcx"), path("photo.jpg")}));
+    EXPECT_TRUE(Form.Button4->isEnabled());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
