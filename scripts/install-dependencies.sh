@@ -21,6 +21,8 @@ packages=(
     libimage-exiftool-perl                    # exiftool: metadata read back in the tests
     strace                                    # the order of syncs and deletions in the batch tests
     xvfb xauth x11-utils                      # the window's titles as an X11 desktop shows them (xprop)
+    help2man man-db                           # the man page made from --help and read back
+    desktop-file-utils shared-mime-info       # the desktop entry checked, and its MIME types
 )
 
 missing=()
