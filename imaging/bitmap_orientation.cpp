@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr size_t PixelBytes = 3;
-
 // Every orientation is a transposition, or none, followed by mirroring the
 // result across either axis.
 struct TPixelMapping {
@@ -39,8 +37,19 @@ void OrientBitmap(const TBitmap& stored, TOrientation orientation, TBitmap& visi
     const TPixelMapping mapping = MappingOf(orientation);
     const int width = mapping.Transpose ? stored.Height() : stored.Width();
     const int height = mapping.Transpose ? stored.Width() : stored.Height();
+    // Alpha turns with the colours; every other layout is turned as 24 bits.
+    const bool withAlpha = stored.HasAlpha();
+    const size_t pixelBytes = withAlpha ? 4 : 3;
+    if (!withAlpha && stored.PixelFormat() != pf24bit) {
+        TBitmap widened;
+        widened.Assign(stored);
+        widened.SetPixelFormat(pf24bit);
+        OrientBitmap(widened, orientation, visible);
+        return;
+    }
     visible.ReleaseImage();
-    visible.SetPixelFormat(pf24bit);
+    visible.SetPixelFormat(withAlpha ? pf32bit : pf24bit);
+    visible.SetAlphaFormat(stored.AlphaFormat());
     visible.SetSize(width, height);
 
     std::vector<uint8_t*> rows(static_cast<size_t>(height));
@@ -48,14 +57,14 @@ void OrientBitmap(const TBitmap& stored, TOrientation orientation, TBitmap& visi
         rows[static_cast<size_t>(y)] = visible.ScanLine(y);
     for (int storedY = 0; storedY < stored.Height(); ++storedY) {
         const uint8_t* pixel = stored.ScanLine(storedY);
-        for (int storedX = 0; storedX < stored.Width(); ++storedX, pixel += PixelBytes) {
+        for (int storedX = 0; storedX < stored.Width(); ++storedX, pixel += pixelBytes) {
             int x = mapping.Transpose ? storedY : storedX;
             int y = mapping.Transpose ? storedX : storedY;
             if (mapping.MirrorColumns)
                 x = width - 1 - x;
             if (mapping.MirrorRows)
                 y = height - 1 - y;
-            std::memcpy(rows[static_cast<size_t>(y)] + static_cast<size_t>(x) * PixelBytes, pixel, PixelBytes);
+            std::memcpy(rows[static_cast<size_t>(y)] + static_cast<size_t>(x) * pixelBytes, pixel, pixelBytes);
         }
     }
 }

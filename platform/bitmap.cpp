@@ -110,6 +110,7 @@ void TBitmap::SetPixelFormat(TPixelFormat format)
         throw EInvalidGraphic(SInvalidPixelFormat);
     if (format == FPixelFormat)
         return;
+    FAlphaFormat = afIgnored;
     if (IsIndexed(format) && FPalette.empty())
         FPalette = DefaultPalette(format);
     if (Empty()) {
@@ -177,9 +178,27 @@ TColor TBitmap::PixelColor(int x, int y) const
     return RGBColor(p.R, p.G, p.B);
 }
 
+void TBitmap::SetAlphaFormat(TAlphaFormat format)
+{
+    if (format == afDefined && FPixelFormat != pf32bit)
+        throw EInvalidGraphic(SInvalidPixelFormat);
+    FAlphaFormat = format;
+}
+
+void TBitmap::ClearToTransparent()
+{
+    if (!HasAlpha())
+        throw EInvalidGraphic(SInvalidPixelFormat);
+    for (int y = 0; y < FHeight; ++y)
+        std::memset(ScanLine(y), 0, static_cast<size_t>(FWidth) * 4);
+}
+
 void TBitmap::ReadRowBGRA(int y, TBGRA* out) const
 {
-    UnpackRow(FPixelFormat, FPalette, ScanLine(y), FWidth, out);
+    if (HasAlpha())
+        std::memcpy(out, ScanLine(y), static_cast<size_t>(FWidth) * sizeof(TBGRA));
+    else
+        UnpackRow(FPixelFormat, FPalette, ScanLine(y), FWidth, out);
 }
 
 void TBitmap::WriteRowBGRA(int y, const TBGRA* in)
@@ -214,6 +233,7 @@ void TBitmap::CopyBitmap(const TBitmap& source)
     FPalette = source.FPalette;
     FTransparentMode = source.FTransparentMode;
     FTransparentColor = source.FTransparentColor;
+    FAlphaFormat = source.FAlphaFormat;
     SetTransparent(source.Transparent());
 }
 

@@ -13,6 +13,9 @@
 #include "platform/pixel_formats.h"
 
 enum TTransparentMode { tmAuto, tmFixed };
+// What the fourth byte of a 32-bit pixel means: nothing (the pixel is opaque),
+// or straight, not premultiplied, alpha.
+enum TAlphaFormat { afIgnored, afDefined };
 
 // The largest pixel buffer a bitmap allocates; larger sizes fail with a
 // message instead of exhausting memory.
@@ -40,8 +43,16 @@ public:
     void ReleaseImage();
 
     TPixelFormat PixelFormat() const { return FPixelFormat; }
-    // Converts the pixels that the bitmap holds; pfCustom is refused.
+    // Converts the pixels that the bitmap holds; pfCustom is refused. Leaving
+    // 32 bits drops the alpha format, not laying the pixels over anything.
     void SetPixelFormat(TPixelFormat format);
+
+    // Only a 32-bit bitmap has alpha to define.
+    TAlphaFormat AlphaFormat() const { return FAlphaFormat; }
+    void SetAlphaFormat(TAlphaFormat format);
+    bool HasAlpha() const { return FAlphaFormat == afDefined; }
+    // Every pixel becomes fully transparent; for a bitmap with alpha.
+    void ClearToTransparent();
 
     size_t RowSize() const { return FRowSize; }
     // Row y (0 is the top row); raises "Scan line index out of range".
@@ -67,7 +78,7 @@ public:
     void WhitenPixels(int y, int left);
 
     TColor PixelColor(int x, int y) const;
-    // Row y as blue, green, red and alpha 255.
+    // Row y as blue, green, red and alpha: 255 unless the bitmap has alpha.
     void ReadRowBGRA(int y, TBGRA* out) const;
     void WriteRowBGRA(int y, const TBGRA* in);
 
@@ -91,5 +102,6 @@ private:
     TPalette FPalette;
     TTransparentMode FTransparentMode = tmAuto;
     TColor FTransparentColor = clWhite;
+    TAlphaFormat FAlphaFormat = afIgnored;
     std::unique_ptr<TCanvas> FCanvas;
 };

@@ -71,11 +71,16 @@ void TCanvas::DrawPixels(const TPixelSource& source, const TRect& dest)
         for (int x = left; x < right; ++x) {
             const TBGRA& over = sourceRow[static_cast<size_t>(columns[static_cast<size_t>(x - left)])];
             TBGRA& under = targetRow[static_cast<size_t>(x)];
+            if (over.A != 255)
+                FShowedThrough = true;
+            if (FTarget.HasAlpha()) {
+                under = ComposeOver(over, under);
+                continue;
+            }
             if (over.A == 255) {
                 under = {over.B, over.G, over.R, under.A};
                 continue;
             }
-            FShowedThrough = true;
             if (over.A != 0) {
                 under = {Blend(over.B, under.B, over.A), Blend(over.G, under.G, over.A),
                          Blend(over.R, under.R, over.A), under.A};

@@ -65,6 +65,10 @@ public:
     virtual bool GiveOpaquePixels(TBitmap& target);
 
     TProgressEvent OnProgress;
+    // Set before loading: a reader that can hold its file's transparency
+    // keeps it as alpha (a 32-bit bitmap with alpha) instead of laying it
+    // over white. Readers that cannot still lay it over white, and say so.
+    bool KeepAlpha = false;
 
 protected:
     void Progress(TProgressStage stage, uint8_t percentDone, bool redrawNow, const TRect& area,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "platform/alpha_blend.h"
 #include "platform/conversion_notes.h"
@@ -30,4 +31,15 @@ void LayBGROverWhite(uint8_t* pixels, int count, const uint8_t* alpha, size_t al
             pixel[c] = Blend(pixel[c], 255, coverage);
     }
     NoteCoverage(lowest);
+}
+
+void StoreBGRAPixels(uint8_t* pixels, int count, uint8_t* target, bool targetHasAlpha)
+{
+    if (targetHasAlpha) {
+        std::memcpy(target, pixels, 4 * static_cast<size_t>(count));
+        return;
+    }
+    LayBGRAOverWhite(pixels, count);
+    for (int x = 0; x < count; ++x)
+        std::memcpy(target + 3 * static_cast<ptrdiff_t>(x), pixels + 4 * static_cast<ptrdiff_t>(x), 3);
 }

@@ -221,9 +221,11 @@ void THEIFContainerGraphic::LoadPixels(TStream& stream)
     ProgressArea = {0, 0, width, 1};
     // The size limit holds before the library allocates; the bitmap comes
     // once the library has decoded, so a damaged file costs only its buffers.
-    CheckSizeFits(width, height, pf24bit);
+    const bool keepAlpha = KeepAlpha && heif_image_handle_has_alpha_channel(handle.get());
+    CheckSizeFits(width, height, keepAlpha ? pf32bit : pf24bit);
     const THeifPointer<heif_image> image(Decode(*handle));
-    SetPixelFormat(pf24bit);
+    SetPixelFormat(keepAlpha ? pf32bit : pf24bit);
+    SetAlphaFormat(keepAlpha ? afDefined : afIgnored);
     SetSize(width, height);
     StoreRows(*image, ColourProfileOf(*handle, file.size()));
     ReportDecodingWarnings(*image);
@@ -250,10 +252,10 @@ heif_image* THEIFContainerGraphic::Decode(heif_image_handle& handle) const
     return image;
 }
 
-// The library's interleaved samples, red first, into the 24-bit bitmap and
+// The library's interleaved samples, red first, into the bitmap and
 // through the picture's profile: opaque 8-bit rows by swapping red and blue,
-// others through a row of blue-green-red-alpha, laid over white once its
-// colours are sRGB (deeper samples reach the profile at 16 bits).
+// others through a row of blue-green-red-alpha, laid over white (unless the
+// alpha is kept) once its colours are sRGB (deeper samples reach the profile at 16 bits).
 void THEIFContainerGraphic::StoreRows(heif_image& image, std::span<const uint8_t> profile)
 {
     int stride = 0;
@@ -284,11 +286,8 @@ void THEIFContainerGraphic::StoreRows(heif_image& image, std::span<const uint8_t
             ConvertDeepRow(*transform, source, row.data(), Width(), alpha ? 4 : 3, bits);
         else if (transform)
             transform->Apply(converted, converted, static_cast<size_t>(Width()));
-        if (!direct) {
-            LayBGRAOverWhite(row.data(), Width());
-            for (int x = 0; x < Width(); ++x)
-                std::copy_n(row.data() + 4 * x, 3, target + 3 * x);
-        }
+        if (!direct)
+            StoreBGRAPixels(row.data(), Width(), target, HasAlpha());
         NotifyRowDone(y, Height());
     }
 }

@@ -140,7 +140,8 @@ void TWebPGraphic::LoadPixels(TStream& stream)
     Props.PixelHeight = frame.CanvasHeight;
     ProgressArea = {0, 0, frame.CanvasWidth, 1};
     // White: what the frame does not cover is transparent.
-    SetPixelFormat(pf24bit);
+    SetPixelFormat(KeepAlpha && frame.Alpha ? pf32bit : pf24bit);
+    SetAlphaFormat(KeepAlpha && frame.Alpha ? afDefined : afIgnored);
     SetSize(frame.CanvasWidth, frame.CanvasHeight);
     DecodeFrame(frame);
     OrientBitmapInPlace(*this, frame.Orientation);
@@ -245,9 +246,7 @@ void TWebPGraphic::StoreBGRARows(uint8_t* pixels, const TWebPFrame& frame, int r
 {
     for (int y = 0; y < rows; ++y) {
         uint8_t* row = pixels + static_cast<size_t>(frame.Width) * 4 * static_cast<size_t>(y);
-        LayBGRAOverWhite(row, frame.Width);
-        uint8_t* target = ScanLine(frame.Top + y) + 3 * static_cast<size_t>(frame.Left);
-        for (int x = 0; x < frame.Width; ++x)
-            std::copy_n(row + 4 * x, 3, target + 3 * x);
+        const size_t pixelBytes = HasAlpha() ? 4 : 3;
+        StoreBGRAPixels(row, frame.Width, ScanLine(frame.Top + y) + pixelBytes * size_t(frame.Left), HasAlpha());
     }
 }

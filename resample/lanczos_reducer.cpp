@@ -11,7 +11,6 @@
 namespace {
 
 constexpr double Lobes = 3.0;
-constexpr int Channels = 3;
 
 double Sinc(double x)
 {
@@ -72,7 +71,10 @@ TAxisTaps AxisTaps(int sourceSize, int targetSize)
 }
 
 // Source rows filtered across, kept in a ring of slots: output rows move
-// down the picture, so each source row is filtered once.
+// down the picture, so each source row is filtered once. With four channels
+// the colours are weighted by their alpha (premultiplied), so that what is
+// transparent lends no colour to its neighbours.
+template <int Channels>
 class TFilteredRows {
 public:
     TFilteredRows(const TBitmap& source, const TAxisTaps& columns, int targetWidth, int slots)
@@ -103,8 +105,7 @@ private:
         const uint8_t* bytes = FSource.ScanLine(sourceRow);
         const size_t sourceWidth = FSourcePixels.size() / PixelFloats;
         for (size_t x = 0; x < sourceWidth; ++x)
-            for (size_t c = 0; c < PixelFloats; ++c)
-                FSourcePixels[PixelFloats * x + c] = c < Channels ? bytes[Channels * x + c] : 0.0f;
+            LoadPixel(bytes + Channels * x, &FSourcePixels[PixelFloats * x]);
         const size_t width = FRowLength / Channels;
         for (size_t x = 0; x < width; ++x) {
             const int first = FColumns.First[x];
@@ -118,6 +119,19 @@ private:
                     sum[c] += weights[k] * pixel[c];
             for (size_t c = 0; c < Channels; ++c)
                 out[Channels * x + c] = sum[c];
+        }
+    }
+
+    static void LoadPixel(const uint8_t* bytes, float* pixel)
+    {
+        if constexpr (Channels == 4) {
+            const float coverage = bytes[3] / 255.0f;
+            for (size_t c = 0; c < 3; ++c)
+                pixel[c] = bytes[c] * coverage;
+            pixel[3] = bytes[3];
+        } else {
+            for (size_t c = 0; c < PixelFloats; ++c)
+                pixel[c] = c < Channels ? bytes[c] : 0.0f;
         }
     }
 
@@ -144,19 +158,35 @@ int MostTaps(const TAxisTaps& taps, int size)
     return most;
 }
 
-}  // namespace
+// Row of filtered sums into bytes; with alpha, colours come back out of
+// their premultiplied form.
+template <int Channels>
+void StoreRow(const std::vector<float>& sums, uint8_t* out)
+{
+    if constexpr (Channels == 4) {
+        for (size_t i = 0; i < sums.size(); i += 4) {
+            const float coverage = std::clamp(sums[i + 3], 0.0f, 255.0f);
+            const float unpremultiply = coverage > 0.0f ? 255.0f / coverage : 0.0f;
+            for (size_t c = 0; c < 3; ++c)
+                out[i + c] = ToByte(sums[i + c] * unpremultiply);
+            out[i + 3] = ToByte(coverage);
+        }
+    } else {
+        for (size_t i = 0; i < sums.size(); ++i)
+            out[i] = ToByte(sums[i]);
+    }
+}
 
-void ReduceWithLanczos3(const TBitmap& source, TBitmap& target)
+template <int Channels>
+void Reduce(const TBitmap& source, TBitmap& target)
 {
     const int width = target.Width();
     const int height = target.Height();
-    if (width <= 0 || height <= 0 || source.Width() <= 0 || source.Height() <= 0)
-        return;
     const TAxisTaps columns = AxisTaps(source.Width(), width);
     const TAxisTaps rows = AxisTaps(source.Height(), height);
     // The rows one output row needs are consecutive, and later output rows
     // need later rows, so a ring as large as the widest tap set suffices.
-    TFilteredRows filtered(source, columns, width, std::min(source.Height(), MostTaps(rows, height)));
+    TFilteredRows<Channels> filtered(source, columns, width, std::min(source.Height(), MostTaps(rows, height)));
     const size_t rowLength = static_cast<size_t>(width) * Channels;
     std::vector<float> sums(rowLength);
     for (int y = 0; y < height; ++y) {
@@ -168,8 +198,18 @@ void ReduceWithLanczos3(const TBitmap& source, TBitmap& target)
             for (size_t i = 0; i < rowLength; ++i)
                 sums[i] += weight * row[i];
         }
-        uint8_t* out = target.ScanLine(y);
-        for (size_t i = 0; i < rowLength; ++i)
-            out[i] = ToByte(sums[i]);
+        StoreRow<Channels>(sums, target.ScanLine(y));
     }
+}
+
+}  // namespace
+
+void ReduceWithLanczos3(const TBitmap& source, TBitmap& target)
+{
+    if (target.Width() <= 0 || target.Height() <= 0 || source.Width() <= 0 || source.Height() <= 0)
+        return;
+    if (source.HasAlpha())
+        Reduce<4>(source, target);
+    else
+        Reduce<3>(source, target);
 }

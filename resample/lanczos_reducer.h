@@ -9,6 +9,6 @@
 // normalised to sum to 1. Results are rounded and clamped to 0..255.
 class TBitmap;
 
-// Source and Target are 24-bit bitmaps; Target already has the smaller size
-// (at most the source's in each direction).
+// Source and Target are 24-bit bitmaps, or both 32-bit with alpha; Target
+// already has the smaller size (at most the source's in each direction).
 void ReduceWithLanczos3(const TBitmap& source, TBitmap& target);

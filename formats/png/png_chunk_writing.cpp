@@ -30,9 +30,11 @@ TChunkIHDR::TChunkIHDR(TPNGObject& owner, const TBitmap& bitmap) : TChunkIHDR(ow
     if (IsIndexed(bitmap.PixelFormat())) {
         FColorType = PNGColorTypePalette;
         FBitDepth = static_cast<uint8_t>(::BitsPerPixel(bitmap.PixelFormat()));
+    } else if (bitmap.HasAlpha()) {
+        FColorType = PNGColorTypeTruecolorAlpha;
     } else {
         // A palette image cannot hold 15 or 16 bits; all of these keep their
-        // colours as 8-bit truecolour, losing only an alpha channel.
+        // colours as 8-bit truecolour.
         FRaster.SetPixelFormat(pf24bit);
     }
 }
@@ -61,7 +63,7 @@ void TChunkIHDR::SaveToStream(TStream& stream)
 
 size_t TChunkIHDR::BitsPerPixel() const
 {
-    return HasPalette() ? FBitDepth : size_t{3} * FBitDepth;
+    return HasPalette() ? FBitDepth : size_t{HasAlpha() ? 4u : 3u} * FBitDepth;
 }
 
 size_t TChunkIHDR::RowBytes(int pixels) const
@@ -81,10 +83,13 @@ void TChunkIHDR::ReadRawRow(int y, const TGammaTable& gamma, uint8_t* out) const
         std::copy(row, row + RowBytes(Width()), out);
         return;
     }
-    for (int x = 0; x < Width(); ++x, row += 3, out += 3) {
+    const size_t pixelBytes = HasAlpha() ? 4 : 3;
+    for (int x = 0; x < Width(); ++x, row += pixelBytes, out += pixelBytes) {
         out[0] = gamma[row[2]];
         out[1] = gamma[row[1]];
         out[2] = gamma[row[0]];
+        if (HasAlpha())
+            out[3] = row[3];
     }
 }
 

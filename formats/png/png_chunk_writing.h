@@ -36,7 +36,8 @@ private:
 class TChunkIHDR : public TChunk {
 public:
     // Truecolour with 8 bits per sample for bitmaps of 15 bits per pixel and
-    // more, else a palette image with the bitmap's bit depth.
+    // more (with alpha for a bitmap that has alpha), else a palette image
+    // with the bitmap's bit depth.
     TChunkIHDR(TPNGObject& owner, const TBitmap& bitmap);
 
     std::unique_ptr<TChunk> Clone(TPNGObject& owner) const override;
@@ -46,7 +47,9 @@ public:
     int Height() const { return FRaster.Height(); }
     uint8_t BitDepth() const { return FBitDepth; }
     bool HasPalette() const { return FColorType == PNGColorTypePalette; }
-    // Truecolour: blue, green, red rows bottom-up; palette: packed indexes.
+    bool HasAlpha() const { return FColorType == PNGColorTypeTruecolorAlpha; }
+    // Truecolour: blue, green, red (and alpha) rows bottom-up; palette:
+    // packed indexes.
     const TBitmap& Raster() const { return FRaster; }
 
     size_t BitsPerPixel() const;
@@ -54,8 +57,8 @@ public:
     size_t RowBytes(int pixels) const;
     // Bytes of a complete pixel, at least 1: the distance of the Sub filter.
     size_t FilterDistance() const;
-    // Row y (0 is the top) as PNG samples: red, green, blue for truecolour,
-    // each through Gamma; palette indexes as they are packed.
+    // Row y (0 is the top) as PNG samples: red, green, blue (each through
+    // Gamma) and alpha for truecolour; palette indexes as they are packed.
     void ReadRawRow(int y, const TGammaTable& gamma, uint8_t* out) const;
 
 private:

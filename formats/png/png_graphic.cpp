@@ -216,6 +216,8 @@ void TPNGGraphic::PrepareBitmap(TStream& stream, const TChunkState& state)
     CheckImageFits(static_cast<uint64_t>(stream.Remaining()) * kMaxDeflateRatio, ImageDataSize(header), header.Width,
                    header.Height, FormatName);
     SetPixelFormat(format);
+    if (KeepsAlpha(header))
+        SetAlphaFormat(afDefined);
     if (IsIndexed(format))
         SetPalette(MakePngPalette(ColorMgr(), header, state.Colours));
     SetSize(header.Width, header.Height);
@@ -236,7 +238,8 @@ TPNGGraphic::TImageOutcome TPNGGraphic::LoadImage(TStream& stream, TPngChunkRead
         read = ReadPngRows(header, data, [&](const TPngRow& row) {
             uint8_t* target = ScanLine(row.Y);
             ColorMgr().ConvertScanline({row.Samples}, target, static_cast<uint32_t>(header.Width), row.Pass.Mask);
-            backdrop.LayRow(row, target);
+            if (!HasAlpha())
+                backdrop.LayRow(row, target);
             if (&row.Pass == &PngPasses(header.Interlaced)[lastPass])
                 NotifyRowDone(row.Y, header.Height);
         });
@@ -247,6 +250,13 @@ TPNGGraphic::TImageOutcome TPNGGraphic::LoadImage(TStream& stream, TPngChunkRead
         ShowWarning(SImageDataEndsEarly);
     }
     return {read.Complete, more};
+}
+
+// Colour with alpha keeps it when asked to; the other kinds of transparency
+// (tRNS, gray with alpha) are still laid over white.
+bool TPNGGraphic::KeepsAlpha(const TPngHeader& header) const
+{
+    return KeepAlpha && header.ColourType == TPngColourType::RGBA;
 }
 
 void TPNGGraphic::FillBackground(TColor colour)

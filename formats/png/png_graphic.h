@@ -34,5 +34,6 @@ private:
     TImageOutcome LoadImage(TStream& stream, TPngChunkReader& chunks, bool atImageData, const TChunkState& state);
     void PrepareBitmap(TStream& stream, const TChunkState& state);
     void FillBackground(TColor colour);
+    bool KeepsAlpha(const TPngHeader& header) const;
     void WhitenRowsNeverReached(const TPngRowsRead& read);
 };

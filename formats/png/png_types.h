@@ -25,3 +25,4 @@ inline TGammaTable IdentityGammaTable()
 // Colour types of the header.
 inline constexpr uint8_t PNGColorTypeTruecolor = 2;
 inline constexpr uint8_t PNGColorTypePalette = 3;
+inline constexpr uint8_t PNGColorTypeTruecolorAlpha = 6;

@@ -240,4 +240,66 @@ TEST(Canvas, StretchDrawScalesByNearestPixel)
             EXPECT_EQ(target.PixelColor(x, y), expected[x]) << x << "," << y;
 }
 
+// A 32-bit bitmap with alpha, all of it one blue-green-red-alpha pixel.
+void MakeAlphaBitmap(TBitmap& bitmap, int width, int height, TBGRA pixel)
+{
+    bitmap.SetPixelFormat(pf32bit);
+    bitmap.SetAlphaFormat(afDefined);
+    bitmap.SetSize(width, height);
+    const std::vector<TBGRA> row(static_cast<size_t>(width), pixel);
+    for (int y = 0; y < height; ++y)
+        bitmap.WriteRowBGRA(y, row.data());
+}
+
+TBGRA PixelAt(const TBitmap& bitmap, int x, int y)
+{
+    std::vector<TBGRA> row(static_cast<size_t>(bitmap.Width()));
+    bitmap.ReadRowBGRA(y, row.data());
+    return row[static_cast<size_t>(x)];
+}
+
+TEST(Canvas, DrawingOntoABitmapWithAlphaComposesCoverage)
+{
+    struct Case {
+        const char* Name;
+        TBGRA Over, Under, Expected;
+    };
+    const Case cases[] = {
+        {"onto nothing the pixel arrives as it is", {10, 20, 30, 128}, {0, 0, 0, 0}, {10, 20, 30, 128}},
+        {"opaque covers", {10, 20, 30, 255}, {200, 200, 200, 77}, {10, 20, 30, 255}},
+        {"nothing over leaves it", {10, 20, 30, 0}, {200, 100, 50, 77}, {200, 100, 50, 77}},
+        // Half over opaque white: the blend drawing on white gives too.
+        {"half over opaque", {0, 0, 0, 128}, {255, 255, 255, 255}, {127, 127, 127, 255}},
+        {"half over half", {0, 0, 255, 128}, {255, 0, 0, 128}, {85, 0, 170, 192}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TBitmap picture, target;
+        MakeAlphaBitmap(picture, 1, 1, c.Over);
+        MakeAlphaBitmap(target, 1, 1, c.Under);
+        target.Canvas().Draw(0, 0, picture);
+        const TBGRA got = PixelAt(target, 0, 0);
+        EXPECT_EQ((std::vector<int>{got.B, got.G, got.R, got.A}),
+                  (std::vector<int>{c.Expected.B, c.Expected.G, c.Expected.R, c.Expected.A}));
+        EXPECT_EQ(target.Canvas().ShowedThrough(), c.Over.A != 255);
+    }
+}
+
+TEST(Bitmap, AlphaIsReadOnlyWhereTheBitmapDefinesIt)
+{
+    TBitmap bitmap;
+    MakeAlphaBitmap(bitmap, 2, 1, {1, 2, 3, 40});
+    EXPECT_EQ(PixelAt(bitmap, 1, 0).A, 40);
+    bitmap.SetAlphaFormat(afIgnored);
+    EXPECT_EQ(PixelAt(bitmap, 1, 0).A, 255);  // the fourth byte is filler again
+    bitmap.SetAlphaFormat(afDefined);
+    bitmap.ClearToTransparent();
+    EXPECT_EQ(PixelAt(bitmap, 0, 0).A, 0);
+    // Leaving 32 bits leaves alpha behind; 24-bit bitmaps cannot take it.
+    bitmap.SetPixelFormat(pf24bit);
+    EXPECT_FALSE(bitmap.HasAlpha());
+    EXPECT_THROW(bitmap.SetAlphaFormat(afDefined), EInvalidGraphic);
+    EXPECT_THROW(bitmap.ClearToTransparent(), EInvalidGraphic);
+}
+
 }  // namespace

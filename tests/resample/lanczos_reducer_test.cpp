@@ -134,4 +134,39 @@ TEST(LanczosReducer, AgreesWithImageMagickOnNearlyEveryPixel)
     }
 }
 
+TEST(LanczosReducer, TransparentPixelsLendNoColourToTheirNeighbours)
+{
+    // Opaque red on the left; on the right green that nothing covers, as
+    // decoders leave under transparent areas.
+    TBitmap source;
+    source.SetPixelFormat(pf32bit);
+    source.SetAlphaFormat(afDefined);
+    source.SetSize(40, 12);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 40; ++x) {
+            uint8_t* pixel = source.ScanLine(y) + 4 * x;
+            const bool red = x < 20;
+            pixel[0] = 0, pixel[1] = red ? 0 : 255, pixel[2] = red ? 255 : 0, pixel[3] = red ? 255 : 0;
+        }
+    TBitmap target;
+    target.SetPixelFormat(pf32bit);
+    target.SetAlphaFormat(afDefined);
+    target.SetSize(10, 3);
+    ReduceWithLanczos3(source, target);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const uint8_t* pixel = target.ScanLine(y) + 4 * x;
+            SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+            if (pixel[3] == 0)
+                continue;
+            // Wherever anything shows, it is the red, whatever its coverage.
+            EXPECT_EQ(pixel[1], 0);
+            EXPECT_EQ(pixel[2], 255);
+        }
+    EXPECT_EQ(target.ScanLine(1)[3], 255);          // well inside the red
+    EXPECT_EQ(target.ScanLine(1)[4 * 9 + 3], 0);    // well inside the transparency
+    EXPECT_GT(target.ScanLine(1)[4 * 5 + 3], 0);    // the edge: part covered
+    EXPECT_LT(target.ScanLine(1)[4 * 5 + 3], 255);
+}
+
 }  // namespace
