@@ -4,7 +4,9 @@
 #include <cctype>
 #include <charconv>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -39,7 +41,7 @@ TTargetFormat ParseFormat(const std::string& text)
     for (size_t i = 0; i < TargetFormats.size(); ++i)
         if (name == TargetFormats[i].ShortName)
             return static_cast<TTargetFormat>(i);
-    Refuse("--format needs one of bmp, gif, jpg, png, not \"" + text + "\"");
+    Refuse("--format needs one of bmp, gif, jpg, png, webp, avif, not \"" + text + "\"");
 }
 
 // "--option=value" is the same as "--option value".
@@ -59,9 +61,92 @@ TSplitOption SplitOption(const std::string& argument)
 void SetResize(TBatchCommand& command, bool& resizeGiven, const std::string& option)
 {
     if (resizeGiven)
-        Refuse("Give only one of --preset, --reduce and --height; " + option + " came after another");
+        Refuse("Give only one of --preset, --reduce, --height, --width, --fit and --long-edge; " + option +
+               " came after another");
     resizeGiven = true;
     command.Options.ChangeResolution = true;
+}
+
+void SetBound(TBatchCommand& command, bool& resizeGiven, const std::string& option, TSizeBound bound, int width,
+              int height = 0)
+{
+    SetResize(command, resizeGiven, option);
+    command.Options.Bound = bound;
+    command.Options.BoundWidth = width;
+    command.Options.BoundHeight = height;
+}
+
+// "WxH", each side at least 1 pixel.
+std::pair<int, int> ParseBox(const std::string& option, const std::string& text)
+{
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string::npos)
+        Refuse(option + " needs a size like 1920x1080, not \"" + text + "\"");
+    return {ParseInteger(option, text.substr(0, x), 1, INT32_MAX), ParseInteger(option, text.substr(x + 1), 1, INT32_MAX)};
+}
+
+bool ParseGifPalette(const std::string& text)
+{
+    const std::string name = LowerCase(text);
+    if (name != "fixed" && name != "adaptive")
+        Refuse("--gif-palette needs fixed or adaptive, not \"" + text + "\"");
+    return name == "adaptive";
+}
+
+// The options that set how outputs are sized, named and encoded; false for
+// any other argument.
+bool ParseOutputOption(const std::string& argument, const std::function<std::string()>& value,
+                       TBatchCommand& command, bool& resizeGiven)
+{
+    TConversionOptions& options = command.Options;
+    if (argument == "--width") {
+        SetBound(command, resizeGiven, argument, TSizeBound::Width, ParseInteger(argument, value(), 1, INT32_MAX));
+    } else if (argument == "--fit") {
+        const auto [width, height] = ParseBox(argument, value());
+        SetBound(command, resizeGiven, argument, TSizeBound::Box, width, height);
+    } else if (argument == "--long-edge") {
+        SetBound(command, resizeGiven, argument, TSizeBound::LongEdge, ParseInteger(argument, value(), 1, INT32_MAX));
+    } else if (argument == "--quality" || argument == "-q") {
+        options.Encoder.Quality = ParseInteger(argument, value(), MinQuality, MaxQuality);
+    } else if (argument == "--lossless") {
+        options.Encoder.Lossless = true;
+    } else if (argument == "--speed") {
+        options.Encoder.Speed = ParseInteger(argument, value(), 0, MaxAvifSpeed);
+    } else if (argument == "--gif-palette") {
+        options.Encoder.AdaptiveGifPalette = ParseGifPalette(value());
+    } else if (argument == "--keep-transparency") {
+        options.KeepTransparency = true;
+    } else if (argument == "--suffix") {
+        options.Suffix = value();
+        if (options.Suffix.find('/') != std::string::npos)
+            Refuse("--suffix cannot hold a \"/\", not \"" + options.Suffix + "\"");
+    } else if (argument == "--skip-existing") {
+        options.SkipExisting = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Encoder options that the chosen format would not use are refused rather
+// than silently ignored.
+void CheckOptionsFitFormat(const TConversionOptions& options)
+{
+    const TTargetFormat format = options.Format;
+    const std::string name = TargetFormatInfo(format).ShortName;
+    const bool lossy = format == TTargetFormat::Jpeg || format == TTargetFormat::WebP || format == TTargetFormat::Avif;
+    if (options.Encoder.Quality != 0 && !lossy)
+        Refuse("--quality applies to jpg, webp and avif outputs, not " + name);
+    if (options.Encoder.Lossless && format != TTargetFormat::WebP)
+        Refuse("--lossless applies to webp outputs, not " + name);
+    if (options.Encoder.Lossless && options.Encoder.Quality != 0)
+        Refuse("--lossless and --quality do not go together");
+    if (options.Encoder.Speed >= 0 && format != TTargetFormat::Avif)
+        Refuse("--speed applies to avif outputs, not " + name);
+    if (options.Encoder.AdaptiveGifPalette && format != TTargetFormat::Gif)
+        Refuse("--gif-palette applies to gif outputs, not " + name);
+    if (options.KeepTransparency && (format == TTargetFormat::Bitmap || format == TTargetFormat::Jpeg))
+        Refuse("--keep-transparency needs a format that holds transparency (png, gif, webp or avif), not " + name);
 }
 
 }  // namespace
@@ -142,7 +227,7 @@ TBatchCommand ParseBatchCommandLine(const std::vector<std::string>& arguments)
             command.ReportFile = value();
             if (command.ReportFile.empty())
                 Refuse("--report needs a file name");
-        } else {
+        } else if (!ParseOutputOption(argument, value, command, resizeGiven)) {
             Refuse("Unknown option " + argument);
         }
         if (inlineValue && !valueTaken)
@@ -150,6 +235,7 @@ TBatchCommand ParseBatchCommandLine(const std::vector<std::string>& arguments)
     }
     if (!command.ShowHelp && !command.ShowVersion && command.Files.empty())
         Refuse("No files given");
+    CheckOptionsFitFormat(command.Options);
     if (command.DryRun && !command.ReportFile.empty())
         Refuse("--report has nothing to report in a --dry-run, which converts nothing");
     if (!outputDir.empty())
@@ -168,13 +254,38 @@ std::string BatchUsage()
            "next to it under the same base name: photo.tif becomes photo.jpg. A FOLDER\n"
            "stands for the files in it whose extension the program reads, in name order.\n"
            "\n"
-           "  --format bmp|gif|jpg|png  target format (default jpg; jpeg and upper case too)\n"
+           "  --format bmp|gif|jpg|png|webp|avif\n"
+           "                            target format (default jpg; jpeg and upper case too)\n"
+           "  --quality N, -q N         jpg, webp and avif: quality from 1 to 100 (default\n"
+           "                            90 for jpg and webp, 60 for avif), e.g.\n"
+           "                            --format webp --quality 80 photos/\n"
+           "  --lossless                webp: compress without loss\n"
+           "  --speed N                 avif: encoder speed from 0 (slowest, smallest) to 9\n"
+           "                            (default: the encoder's own), e.g. --format avif --speed 8\n"
+           "  --gif-palette fixed|adaptive\n"
+           "                            gif: the fixed 216-colour cube (default), or 256\n"
+           "                            colours chosen for each picture, dithered\n"
+           "  --keep-transparency       png and gif: keep the sources' transparency (png as\n"
+           "                            RGBA, gif with a transparent colour) instead of\n"
+           "                            laying it over white; webp and avif always keep it\n"
            "  --preset INDEX            reduce to a preset height, keeping the aspect ratio:\n" +
            presets +
            "  --reduce PERCENT          reduce the height by 0 to 80 percent\n"
            "  --height PIXELS           reduce to this height in pixels (at least 1)\n"
-           "                            Pictures are only ever made smaller; give at most one\n"
-           "                            of --preset, --reduce and --height.\n"
+           "  --width PIXELS            reduce to at most this width\n"
+           "  --fit WxH                 reduce to fit inside W x H pixels, e.g. --fit 1920x1080\n"
+           "  --long-edge PIXELS        reduce so that the longer side is at most PIXELS\n"
+           "                            Pictures are only ever made smaller, keeping their\n"
+           "                            aspect ratio; one already small enough is converted\n"
+           "                            at its own size (--verbose says so). Give at most one\n"
+           "                            of --preset, --reduce, --height, --width, --fit and\n"
+           "                            --long-edge.\n"
+           "  --suffix TEXT             add TEXT to each output's base name, e.g. --suffix\n"
+           "                            _web writes photo_web.jpg for photo.tif\n"
+           "  --skip-existing           leave alone each file whose output already exists and\n"
+           "                            is not older than it, printed as \"(up to date)\": a\n"
+           "                            run started again redoes nothing; its original is\n"
+           "                            kept even with --delete-originals\n"
            "  --no-overwrite            keep existing files: write \"name (2).ext\" and so on\n"
            "                            up to (100) instead (default: overwrite)\n"
            "  --delete-originals        move each source file to the trash after its output\n"

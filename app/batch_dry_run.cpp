@@ -15,7 +15,9 @@ void PrintPlan(const std::string& source, const TConversionPlan& plan, const TCo
 {
     const bool reducing = options.ChangeResolution;
     out << source << " -> " << plan.OutputPath;
-    if (plan.TargetSize)
+    if (plan.UpToDate)
+        out << " (up to date)";
+    else if (plan.TargetSize)
         out << " (" << plan.TargetSize->Width << " x " << plan.TargetSize->Height << ")";
     else if (reducing)
         out << " (size known after decoding)";

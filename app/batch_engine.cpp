@@ -185,7 +185,7 @@ void Report(size_t index, const TCommitOutcome& outcome, TBatchObserver& observe
         observer.Failed(index, outcome.Failure);
         return;
     }
-    ++summary.Converted;
+    ++(outcome.Result->UpToDate ? summary.UpToDate : summary.Converted);
     summary.WithWarnings += outcome.Result->Warned() ? 1 : 0;
     summary.OriginalsKept += outcome.Result->Original.KeptAgainstRequest() ? 1 : 0;
     observer.Converted(index, *outcome.Result);

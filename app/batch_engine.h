@@ -49,9 +49,10 @@ struct TBatchSummary {
     size_t Failed = 0;
     size_t Repeated = 0;       // listed again, converted once
     size_t OriginalsKept = 0;  // converted, but the original could not be removed as asked
+    size_t UpToDate = 0;       // left alone: the output was already there
     bool Cancelled = false;
 
-    size_t NotConverted() const { return Listed - Converted - Failed - Repeated; }
+    size_t NotConverted() const { return Listed - Converted - Failed - Repeated - UpToDate; }
 };
 
 // The number of processors: the default number of files under way.

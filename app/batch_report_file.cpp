@@ -66,7 +66,7 @@ TBatchReportFile::TBatchReportFile(const std::string& path) : FPath(path), FFile
 
 void TBatchReportFile::Converted(const std::string& source, const TConversionResult& result)
 {
-    FFile << AsJson({source, result.OutputPath, "converted", std::nullopt, result.SourceBytes, result.OutputBytes,
+    FFile << AsJson({source, result.OutputPath, result.UpToDate ? "up to date" : "converted", std::nullopt, result.SourceBytes, result.OutputBytes,
                      result.Warnings, result.Notes, result.Milliseconds})
           << std::flush;
 }

@@ -51,8 +51,8 @@ public:
         if (FVerbose)
             for (const std::string& note : result.Notes)
                 FErr << "Note: " << file << ": " << note << std::endl;
-        FOut << file << " -> " << result.OutputPath << WarningMark(result) << OriginalMark(result.Original.Fate)
-             << std::endl;
+        FOut << file << " -> " << result.OutputPath << (result.UpToDate ? " (up to date)" : "") << WarningMark(result)
+             << OriginalMark(result.Original.Fate) << std::endl;
         if (result.Original.KeptAgainstRequest())
             FErr << BatchProgramPrefix << file << ": " << KeptOriginalMessage(result.Original) << std::endl;
         if (FReportFile)
@@ -129,6 +129,8 @@ void ReportSummary(const TBatchSummary& summary, double seconds, std::ostream& e
     err << BatchProgramPrefix << summary.Converted << " of " << summary.Listed << " files converted";
     if (summary.WithWarnings > 0)
         err << " (" << summary.WithWarnings << " with warnings)";
+    if (summary.UpToDate > 0)
+        err << ", " << summary.UpToDate << " up to date";
     if (summary.Repeated > 0)
         err << ", " << summary.Repeated << " listed again and converted once";
     if (summary.Failed > 0)

@@ -18,6 +18,7 @@
 #include "app/run_output_names.h"
 #include "app/safe_save.h"
 #include "app/target_size.h"
+#include "app/up_to_date.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/conversion_notes.h"
@@ -38,15 +39,32 @@ constexpr const char* SOutputNotProven =
     "The output \"%s\" was written, but %s, so the original is kept";
 constexpr const char* SDateNotKept = "The output's modification time cannot be set to the source's: %s";
 constexpr const char* NMetadataNotKept = "metadata not kept: %s holds none";
+constexpr const char* NMetadataNotWritten = "metadata not kept: it is not written into %s outputs";
+constexpr const char* NOwnSizeKept = "converted at its own size, which is no larger than the size asked";
 constexpr long long NanosecondsPerSecond = 1000000000;
 
 // The picture at its own size on a white 24-bit bitmap, so transparent areas
-// come out white. The reduction starts from this bitmap too, so that a
-// picture looks the same reduced as at its own size.
-void CopyAtOwnSize(TPicture& picture, TBitmap& output)
+// come out white; with KeepAlpha a picture with transparency comes onto a
+// transparent 32-bit bitmap with alpha instead. The reduction starts from
+// this bitmap too, so that a picture looks the same reduced as at its own size.
+void CopyAtOwnSize(TPicture& picture, TBitmap& output, bool keepAlpha)
 {
-    if (!picture.Graphic()->GiveOpaquePixels(output) && DrawOnWhite(*picture.Graphic(), output))
+    if (picture.Graphic()->GiveOpaquePixels(output) || !DrawOnWhite(*picture.Graphic(), output))
+        return;
+    if (keepAlpha)
+        DrawKeepingAlpha(*picture.Graphic(), output);
+    else
         NoteConversion(STransparencyOverWhite);
+}
+
+// An empty bitmap of Source's layout, 24 bits or 32 with alpha.
+std::unique_ptr<TBitmap> BitmapLike(const TBitmap& source, TImageSize size)
+{
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetPixelFormat(source.HasAlpha() ? pf32bit : pf24bit);
+    bitmap->SetAlphaFormat(source.AlphaFormat());
+    bitmap->SetSize(size.Width, size.Height);
+    return bitmap;
 }
 
 struct TDecodedOutput {
@@ -63,24 +81,26 @@ TDecodedOutput DecodeOutputBitmap(const std::string& sourcePath, const TConversi
     std::optional<TImageSize> plannedSize;
     const auto reducedSizeFor = [&](TImageSize own) {
         plannedSize = TargetSize(own, options);
-        return NeedsReduction(own, *plannedSize) ? *plannedSize : own;
+        return NeedsReduction(own, *plannedSize, options) ? *plannedSize : own;
     };
     TDecodedOutput decoded{std::make_unique<TBitmap>()};
     {
-        std::unique_ptr<TPicture> picture = LoadPicture(sourcePath, reducedSizeFor);
+        const bool keepAlpha = KeepsTransparency(options);
+        std::unique_ptr<TPicture> picture = LoadPicture(sourcePath, reducedSizeFor, keepAlpha);
         // An empty output would pass for a converted file.
         if (picture->Width() <= 0 || picture->Height() <= 0)
             throw EConversionError(SEmptyPicture);
         decoded.TurnedUpright = TurnedUprightByDecoder(*picture->Graphic());
-        CopyAtOwnSize(*picture, *decoded.Bitmap);
+        CopyAtOwnSize(*picture, *decoded.Bitmap, keepAlpha);
     }
     const TImageSize sourceSize{decoded.Bitmap->Width(), decoded.Bitmap->Height()};
     const TImageSize targetSize = plannedSize.value_or(TargetSize(sourceSize, options));
-    if (!NeedsReduction(sourceSize, targetSize))
+    if (!NeedsReduction(sourceSize, targetSize, options)) {
+        if (options.ChangeResolution)
+            NoteConversion(NOwnSizeKept);
         return decoded;
-    auto reduced = std::make_unique<TBitmap>();
-    reduced->SetPixelFormat(pf24bit);
-    reduced->SetSize(targetSize.Width, targetSize.Height);
+    }
+    std::unique_ptr<TBitmap> reduced = BitmapLike(*decoded.Bitmap, targetSize);
     ReduceWithLanczos3(*decoded.Bitmap, *reduced);
     decoded.Bitmap = std::move(reduced);
     return decoded;
@@ -95,7 +115,8 @@ TPictureMetadata MetadataToCarry(const std::string& sourcePath, const TConversio
         return {};
     TPictureMetadata metadata = ReadPictureMetadata(sourcePath);
     if (!metadata.Empty() && !HoldsMetadata(options.Format)) {
-        NoteConversion(FormatMessage(NMetadataNotKept, {TargetFormatInfo(options.Format).Name}));
+        const char* note = options.Format == TTargetFormat::Avif ? NMetadataNotWritten : NMetadataNotKept;
+        NoteConversion(FormatMessage(note, {TargetFormatInfo(options.Format).Name}));
         return {};
     }
     if (turnedUpright)
@@ -132,7 +153,7 @@ std::string PutOutputInPlace(TPreparedConversion& prepared, const TConversionOpt
 {
     const bool sourceMayBeReplaced = prepared.Warnings.empty();
     for (int attempt = 0; attempt < MaxNamingAttempts; ++attempt) {
-        const std::string path = ChooseOutputPath(prepared.SourcePath, TargetFormatInfo(options.Format).Extension,
+        const std::string path = ChooseOutputPath(prepared.SourcePath, OutputEndingFor(options),
                                                   options.Overwrite, runNames, options.OutputFolders,
                                                   sourceMayBeReplaced);
         if (runNames.Taken(path)) {
@@ -156,6 +177,20 @@ TOriginalRemoval RemoveSource(const TPreparedConversion& prepared, const TConver
     return RemoveOriginal(prepared.SourcePath, prepared.SourceIdentity, options.DeletePermanently);
 }
 
+// The file's existing output stands; the original stays, as nothing proves
+// that output holds it.
+TConversionResult LeftUpToDate(const TPreparedConversion& prepared, TRunOutputNames* runNames)
+{
+    TConversionResult result;
+    result.OutputPath = *prepared.UpToDateOutput;
+    result.UpToDate = true;
+    result.SourceBytes = prepared.SourceIdentity ? static_cast<uint64_t>(prepared.SourceIdentity->Size) : 0;
+    result.OutputBytes = FileSize(result.OutputPath);
+    if (runNames)
+        runNames->RecordOutput(result.OutputPath);
+    return result;
+}
+
 }  // namespace
 
 TPreparedConversion::TPreparedConversion() = default;
@@ -169,6 +204,9 @@ TPreparedConversion PrepareConversion(const std::string& sourcePath, const TConv
     TPreparedConversion prepared;
     prepared.SourcePath = sourcePath;
     prepared.SourceIdentity = FileIdentityOf(sourcePath);
+    prepared.UpToDateOutput = UpToDateOutput(sourcePath, options);
+    if (prepared.UpToDateOutput)
+        return prepared;
     TWarningLog warnings;
     TNoteLog notes;
     try {
@@ -177,12 +215,13 @@ TPreparedConversion PrepareConversion(const std::string& sourcePath, const TConv
         const TPictureMetadata metadata = MetadataToCarry(sourcePath, options, decoded.TurnedUpright);
         CreateMappedOutputFolder(sourcePath, options.OutputFolders);
         prepared.Output = std::make_unique<TPendingFile>(MappedOutputFolder(sourcePath, options.OutputFolders));
-        WriteOutput(*output, options.Format, metadata, *prepared.Output);
+        WriteOutput(*output, options.Format, metadata, *prepared.Output, options.Encoder);
         prepared.Warnings = warnings.Texts();
         // Only an original that is to be deleted needs its output proven.
         if (options.DeleteOriginals && prepared.Warnings.empty()) {
             const TWrittenPicture written{output->Width(), output->Height(),
-                                          WrittenPixelsChecksum(*output, options.Format), OrientationOf(metadata)};
+                                          WrittenPixelsChecksum(*output, options.Format, options.Encoder),
+                                          OrientationOf(metadata)};
             output.reset();
             prepared.ReadBackFailure = CheckWrittenOutput(prepared.Output->ReadBack(), options.Format, written);
         }
@@ -205,6 +244,8 @@ TConversionResult CommitConversion(TPreparedConversion& prepared, const TConvers
 {
     if (prepared.Failure)
         std::rethrow_exception(prepared.Failure);
+    if (prepared.UpToDateOutput)
+        return LeftUpToDate(prepared, runNames);
     TConversionResult result;
     result.Warnings = prepared.Warnings;
     result.Notes = prepared.Notes;

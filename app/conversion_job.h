@@ -34,6 +34,9 @@ struct TConversionResult {
     // by the batch engine.
     double Milliseconds = 0;
 
+    // Left alone: its output (OutputPath) was already there and up to date.
+    bool UpToDate = false;
+
     bool Warned() const { return !Warnings.empty(); }
 };
 
@@ -55,6 +58,8 @@ struct TPreparedConversion {
     std::unique_ptr<TPendingFile> Output;
     // Why the output, read back, is not proof enough to delete the original.
     std::optional<std::string> ReadBackFailure;
+    // The existing output that makes converting the file unnecessary.
+    std::optional<std::string> UpToDateOutput;
 
     // Writing failed for lack of disk space, which files prepared ahead may
     // have taken: worth preparing again in the file's turn.

@@ -8,7 +8,7 @@
 #include "platform/exceptions.h"
 
 // In the order of the target format list: the index is the list's item index.
-enum class TTargetFormat { Bitmap, Gif, Jpeg, Png };
+enum class TTargetFormat { Bitmap, Gif, Jpeg, Png, WebP, Avif };
 
 struct TTargetFormatInfo {
     const char* ItemText;   // as the target format list shows it
@@ -16,11 +16,13 @@ struct TTargetFormatInfo {
     const char* ShortName;  // as the command line names it
     const char* Name;       // as messages name it
 };
-inline constexpr std::array<TTargetFormatInfo, 4> TargetFormats = {{
+inline constexpr std::array<TTargetFormatInfo, 6> TargetFormats = {{
     {"Windows Bitmap (*.bmp)", ".bmp", "bmp", "BMP"},
     {"CompuServe GIF (*.gif)", ".gif", "gif", "GIF"},
     {"Imagem JPEG (*.jpg)", ".jpg", "jpg", "JPEG"},
     {"Portable Network Graphic (*.png)", ".png", "png", "PNG"},
+    {"WebP image (*.webp)", ".webp", "webp", "WebP"},
+    {"AVIF image (*.avif)", ".avif", "avif", "AVIF"},
 }};
 inline const TTargetFormatInfo& TargetFormatInfo(TTargetFormat format)
 {
@@ -37,6 +39,30 @@ inline constexpr std::array<const char*, 11> PresetItems = {
 };
 
 inline constexpr int MaxReducePercent = 80;
+
+inline constexpr int MinQuality = 1;
+inline constexpr int MaxQuality = 100;
+inline constexpr int MaxAvifSpeed = 9;
+
+// How the target format is encoded. The defaults are the window's outputs.
+struct TEncoderSettings {
+    // 1 to 100; 0 takes the format's own default (JPEG and WebP 90, AVIF 60).
+    int Quality = 0;
+    bool Lossless = false;  // WebP
+    // AVIF's encoder effort, 0 (slowest, smallest) to 9; -1 takes its default.
+    int Speed = -1;
+    // GIF: the fixed colour cube, or a palette chosen for each picture.
+    bool AdaptiveGifPalette = false;
+};
+
+// Sizes that bound the picture rather than set its height; pictures are only
+// ever made smaller.
+enum class TSizeBound {
+    None,
+    Width,    // at most Width pixels wide
+    Box,      // inside Width x Height
+    LongEdge  // its longer side at most Width pixels
+};
 
 struct TConversionOptions {
     TTargetFormat Format = TTargetFormat::Jpeg;
@@ -56,7 +82,23 @@ struct TConversionOptions {
     bool StripMetadata = false;
     // The output takes the source's modification time.
     bool KeepDates = false;
+
+    TEncoderSettings Encoder = {};
+    // Transparency goes into outputs that can hold it (PNG, GIF) instead of
+    // being laid over white; WebP and AVIF outputs always keep it.
+    bool KeepTransparency = false;
+    // With ChangeResolution, takes the place of the height rules.
+    TSizeBound Bound = TSizeBound::None;
+    int BoundWidth = 0;
+    int BoundHeight = 0;
+    // Appended to every output's base name ("photo_web.jpg").
+    std::string Suffix = {};
+    // A file whose output exists and is newer than it is left alone.
+    bool SkipExisting = false;
 };
+
+// Whether the outputs keep the sources' transparency.
+bool KeepsTransparency(const TConversionOptions& options);
 
 // A setting that cannot convert any file, or a file the job cannot convert
 // for a reason of its own (no free output name).

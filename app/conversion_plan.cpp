@@ -7,6 +7,7 @@
 #include "app/picture_loading.h"
 #include "app/run_output_names.h"
 #include "app/target_size.h"
+#include "app/up_to_date.h"
 #include "platform/messages.h"
 #include "platform/streams.h"
 
@@ -28,7 +29,7 @@ std::optional<TImageSize> PlannedSize(const std::string& sourcePath, TGraphicCla
     if (!own)
         return std::nullopt;
     const TImageSize target = TargetSize(*own, options);
-    return NeedsReduction(*own, target) ? target : *own;
+    return NeedsReduction(*own, target, options) ? target : *own;
 }
 
 }  // namespace
@@ -37,11 +38,17 @@ TConversionPlan PlanConversion(const std::string& sourcePath, const TConversionO
                                TRunOutputNames& runNames)
 {
     CheckSourceOpens(sourcePath, runNames);
-    const TGraphicClass decoderClass = DecoderClassFor(sourcePath);
     TConversionPlan plan;
+    if (const std::optional<std::string> existing = UpToDateOutput(sourcePath, options)) {
+        plan.OutputPath = *existing;
+        plan.UpToDate = true;
+        runNames.PlanOutput(plan.OutputPath);
+        return plan;
+    }
+    const TGraphicClass decoderClass = DecoderClassFor(sourcePath);
     if (options.ChangeResolution)
         plan.TargetSize = PlannedSize(sourcePath, decoderClass, options);
-    plan.OutputPath = ChooseOutputPath(sourcePath, TargetFormatInfo(options.Format).Extension, options.Overwrite,
+    plan.OutputPath = ChooseOutputPath(sourcePath, OutputEndingFor(options), options.Overwrite,
                                        runNames, options.OutputFolders);
     plan.SourceDeleted = options.DeleteOriginals && !SameFile(plan.OutputPath, sourcePath);
     runNames.PlanOutput(plan.OutputPath);

@@ -15,6 +15,8 @@ struct TConversionPlan {
     std::optional<TImageSize> TargetSize;
     // Unless decoding finds the file damaged, which keeps the original.
     bool SourceDeleted = false;
+    // The output is there already and the file is left alone.
+    bool UpToDate = false;
 };
 
 // Plans one file after the earlier ones of the run, which RunNames has

@@ -20,25 +20,35 @@ std::string BaseFileName(const std::string& path)
 
 namespace {
 
-std::string PlainOutputPath(const std::string& sourcePath, const std::string& extension,
+std::string PlainOutputPath(const std::string& sourcePath, const TOutputEnding& ending,
                             const TOutputFolderMap& folders)
 {
-    return MappedOutputFolder(sourcePath, folders) + BaseFileName(sourcePath) + extension;
+    return MappedOutputFolder(sourcePath, folders) + BaseFileName(sourcePath) + ending.Suffix + ending.Extension;
 }
 
 }  // namespace
 
-std::string ChooseOutputPath(const std::string& sourcePath, const std::string& extension, bool overwrite,
+TOutputEnding OutputEndingFor(const TConversionOptions& options)
+{
+    return {TargetFormatInfo(options.Format).Extension, options.Suffix};
+}
+
+std::string PlainOutputPath(const std::string& sourcePath, const TConversionOptions& options)
+{
+    return PlainOutputPath(sourcePath, OutputEndingFor(options), options.OutputFolders);
+}
+
+std::string ChooseOutputPath(const std::string& sourcePath, const TOutputEnding& ending, bool overwrite,
                              const TRunOutputNames& runNames, const TOutputFolderMap& folders,
                              bool sourceMayBeReplaced)
 {
     const std::string folder = MappedOutputFolder(sourcePath, folders);
-    const std::string base = BaseFileName(sourcePath);
-    const std::string plain = PlainOutputPath(sourcePath, extension, folders);
+    const std::string base = BaseFileName(sourcePath) + ending.Suffix;
+    const std::string plain = PlainOutputPath(sourcePath, ending, folders);
     if ((overwrite || !runNames.Taken(plain)) && !runNames.Reserved(plain, sourcePath, sourceMayBeReplaced))
         return plain;
     for (int n = FirstNumber; n <= LastNumber; ++n) {
-        std::string candidate = folder + base + " (" + std::to_string(n) + ")" + extension;
+        std::string candidate = folder + base + " (" + std::to_string(n) + ")" + ending.Extension;
         if (!runNames.Taken(candidate))
             return candidate;
     }
@@ -48,7 +58,5 @@ std::string ChooseOutputPath(const std::string& sourcePath, const std::string& e
 bool OutputReplacesSource(const std::string& sourcePath, const TConversionOptions& options)
 {
     return options.Overwrite &&
-           SameFileUnderOneName(PlainOutputPath(sourcePath, TargetFormatInfo(options.Format).Extension,
-                                                options.OutputFolders),
-                                sourcePath);
+           SameFileUnderOneName(PlainOutputPath(sourcePath, options), sourcePath);
 }

@@ -16,6 +16,8 @@
 #include "formats/png/png_graphic.h"
 #include "formats/gif/gif_image.h"
 #include "formats/jpeg/jpeg_image.h"
+#include "readers/heif_graphic.h"
+#include "readers/webp_graphic.h"
 
 namespace {
 
@@ -28,8 +30,19 @@ std::unique_ptr<TGraphic> Make()
 }
 
 // By target format: the reader that reads the output back.
-constexpr std::array<TReaderFactory, TargetFormats.size()> Readers = {Make<TBitmap>, Make<TGIFImage>,
-                                                                      Make<TJPEGImage>, Make<TPNGGraphic>};
+constexpr std::array<TReaderFactory, TargetFormats.size()> Readers = {
+    Make<TBitmap>, Make<TGIFImage>, Make<TJPEGImage>, Make<TPNGGraphic>, Make<TWebPGraphic>, Make<TAVIFGraphic>};
+
+// Lossy outputs are proven by their size alone.
+bool WritesExactPixels(TTargetFormat format, const TEncoderSettings& settings)
+{
+    switch (format) {
+    case TTargetFormat::Jpeg:
+    case TTargetFormat::Avif: return false;
+    case TTargetFormat::WebP: return settings.Lossless;
+    default: return true;
+    }
+}
 
 }  // namespace
 
@@ -42,6 +55,16 @@ bool DrawOnWhite(const TGraphic& graphic, TBitmap& output)
     return output.Canvas().ShowedThrough();
 }
 
+void DrawKeepingAlpha(const TGraphic& graphic, TBitmap& output)
+{
+    output.ReleaseImage();
+    output.SetPixelFormat(pf32bit);
+    output.SetAlphaFormat(afDefined);
+    output.SetSize(graphic.Width(), graphic.Height());
+    output.ClearToTransparent();
+    output.Canvas().Draw(0, 0, graphic);
+}
+
 uint32_t PixelChecksum(const TBitmap& bitmap)
 {
     uLong checksum = crc32_z(0, nullptr, 0);
@@ -51,20 +74,25 @@ uint32_t PixelChecksum(const TBitmap& bitmap)
     return static_cast<uint32_t>(checksum);
 }
 
-std::optional<uint32_t> WrittenPixelsChecksum(TBitmap& bitmap, TTargetFormat format)
+std::optional<uint32_t> WrittenPixelsChecksum(TBitmap& bitmap, TTargetFormat format,
+                                              const TEncoderSettings& settings)
 {
-    switch (format) {
-    case TTargetFormat::Jpeg: return std::nullopt;
-    case TTargetFormat::Gif: {
+    if (!WritesExactPixels(format, settings))
+        return std::nullopt;
+    TBitmap shown;
+    if (format == TTargetFormat::Gif) {
         // The colour reduction gives the same result every time.
         TGIFImage reduced;
         reduced.Assign(bitmap);
-        TBitmap shown;
         DrawOnWhite(reduced, shown);
         return PixelChecksum(shown);
     }
-    default: return PixelChecksum(bitmap);
+    // The read-back is compared as it shows on white.
+    if (bitmap.HasAlpha()) {
+        DrawOnWhite(bitmap, shown);
+        return PixelChecksum(shown);
     }
+    return PixelChecksum(bitmap);
 }
 
 std::optional<std::string> CheckWrittenOutput(std::vector<uint8_t> output, TTargetFormat format,

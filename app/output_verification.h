@@ -2,7 +2,7 @@
 // Proof that a written output holds the picture before its original is
 // deleted: the output is read back with our own readers and must have the
 // size written and decode without a warning; lossless formats (BMP, GIF,
-// PNG) must also give back the very pixels written.
+// PNG, lossless WebP) must also give back the very pixels written.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,12 +27,18 @@ struct TWrittenPicture {
 // the white shows through anywhere (the picture had transparency).
 bool DrawOnWhite(const TGraphic& graphic, TBitmap& output);
 
+// Draws the picture at its own size onto a transparent 32-bit bitmap with
+// alpha, which then holds its pixels and their coverage.
+void DrawKeepingAlpha(const TGraphic& graphic, TBitmap& output);
+
 // A checksum of a 24-bit bitmap's pixels.
 uint32_t PixelChecksum(const TBitmap& bitmap);
 
-// The checksum of the pixels a lossless format writes for Bitmap (for GIF
-// files, after the colour reduction), nothing for JPEG.
-std::optional<uint32_t> WrittenPixelsChecksum(TBitmap& bitmap, TTargetFormat format);
+// The checksum of the pixels a lossless format writes for Bitmap, as they
+// show on white (for GIF files, after the colour reduction); nothing for the
+// lossy formats (JPEG, AVIF, WebP unless lossless).
+std::optional<uint32_t> WrittenPixelsChecksum(TBitmap& bitmap, TTargetFormat format,
+                                              const TEncoderSettings& settings = {});
 
 // Why the output's bytes do not read back as Written, or nothing.
 std::optional<std::string> CheckWrittenOutput(std::vector<uint8_t> output, TTargetFormat format,

@@ -12,53 +12,92 @@
 #include "formats/gif/gif_image.h"
 #include "formats/jpeg/jpeg_image.h"
 #include "formats/png/png_object.h"
+#include "formats/avif/avif_writer.h"
+#include "formats/webp/webp_writer.h"
 
 namespace {
 
 constexpr const char* SMetadataNotWritten = "The metadata cannot be written into the %s output, which goes without it: %s";
 
-using TWriteFunction = void (*)(TBitmap& bitmap, TStream& stream);
+using TWriteFunction = void (*)(TBitmap& bitmap, const TEncoderSettings& settings, TStream& stream);
 
-void WriteBitmap(TBitmap& bitmap, TStream& stream)
+constexpr int DefaultJPEGQuality = 90;
+constexpr int DefaultWebPQuality = 90;
+constexpr int DefaultAvifQuality = 60;
+
+int QualityOr(const TEncoderSettings& settings, int formatDefault)
+{
+    return settings.Quality != 0 ? settings.Quality : formatDefault;
+}
+
+void WriteBitmap(TBitmap& bitmap, const TEncoderSettings&, TStream& stream)
 {
     bitmap.SaveToStream(stream);
 }
 
-// Writes through a picture class that takes the bitmap by Assign.
-template <class TWriter>
-void WriteWith(TBitmap& bitmap, TStream& stream)
+void WriteGIF(TBitmap& bitmap, const TEncoderSettings&, TStream& stream)
 {
-    TWriter writer;
+    TGIFImage writer;
     writer.Assign(bitmap);
     writer.SaveToStream(stream);
 }
 
+void WriteJPEG(TBitmap& bitmap, const TEncoderSettings& settings, TStream& stream)
+{
+    TJPEGImage writer;
+    writer.CompressionQuality = QualityOr(settings, DefaultJPEGQuality);
+    writer.Assign(bitmap);
+    writer.SaveToStream(stream);
+}
+
+void WritePNG(TBitmap& bitmap, const TEncoderSettings&, TStream& stream)
+{
+    TPNGObject writer;
+    writer.Assign(bitmap);
+    writer.SaveToStream(stream);
+}
+
+void WriteWebPOutput(TBitmap& bitmap, const TEncoderSettings& settings, TStream& stream)
+{
+    WriteWebP(bitmap, {QualityOr(settings, DefaultWebPQuality), settings.Lossless}, stream);
+}
+
+void WriteAvifOutput(TBitmap& bitmap, const TEncoderSettings& settings, TStream& stream)
+{
+    TAvifSettings avif;
+    avif.Quality = QualityOr(settings, DefaultAvifQuality);
+    if (settings.Speed >= 0)
+        avif.Speed = settings.Speed;
+    WriteAvif(bitmap, avif, stream);
+}
+
 // By target format.
-constexpr std::array<TWriteFunction, TargetFormats.size()> Writers = {WriteBitmap, WriteWith<TGIFImage>,
-                                                                       WriteWith<TJPEGImage>, WriteWith<TPNGObject>};
+constexpr std::array<TWriteFunction, TargetFormats.size()> Writers = {
+    WriteBitmap, WriteGIF, WriteJPEG, WritePNG, WriteWebPOutput, WriteAvifOutput};
 
 }  // namespace
 
-void WriteOutput(TBitmap& bitmap, TTargetFormat format, const std::string& path)
+void WriteOutput(TBitmap& bitmap, TTargetFormat format, const std::string& path, const TEncoderSettings& settings)
 {
     const TWriteFunction write = Writers[static_cast<size_t>(format)];
-    SaveFileReplacing(path, [&bitmap, write](TStream& stream) { write(bitmap, stream); });
+    SaveFileReplacing(path, [&](TStream& stream) { write(bitmap, settings, stream); });
 }
 
-void WriteOutput(TBitmap& bitmap, TTargetFormat format, TPendingFile& file)
+void WriteOutput(TBitmap& bitmap, TTargetFormat format, TPendingFile& file, const TEncoderSettings& settings)
 {
     const TWriteFunction write = Writers[static_cast<size_t>(format)];
-    file.Write([&bitmap, write](TStream& stream) { write(bitmap, stream); });
+    file.Write([&](TStream& stream) { write(bitmap, settings, stream); });
 }
 
-void WriteOutput(TBitmap& bitmap, TTargetFormat format, const TPictureMetadata& metadata, TPendingFile& file)
+void WriteOutput(TBitmap& bitmap, TTargetFormat format, const TPictureMetadata& metadata, TPendingFile& file,
+                 const TEncoderSettings& settings)
 {
     if (metadata.Empty() || !HoldsMetadata(format)) {
-        WriteOutput(bitmap, format, file);
+        WriteOutput(bitmap, format, file, settings);
         return;
     }
     TMemoryStream plain;
-    Writers[static_cast<size_t>(format)](bitmap, plain);
+    Writers[static_cast<size_t>(format)](bitmap, settings, plain);
     std::vector<uint8_t> bytes = plain.TakeData();
     try {
         bytes = EmbedMetadata(bytes, format, metadata, bitmap.Width(), bitmap.Height());

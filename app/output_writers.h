@@ -1,5 +1,6 @@
 #pragma once
-// Writing the job's 24-bit bitmap in the chosen target format.
+// Writing the job's bitmap (24 bits, or 32 with alpha) in the chosen target
+// format with its encoder settings.
 #include <string>
 
 #include "app/conversion_options.h"
@@ -9,9 +10,11 @@ class TPendingFile;
 struct TPictureMetadata;
 
 // Replaces the file at Path only after a complete save (see SaveFileReplacing).
-void WriteOutput(TBitmap& bitmap, TTargetFormat format, const std::string& path);
+void WriteOutput(TBitmap& bitmap, TTargetFormat format, const std::string& path,
+                 const TEncoderSettings& settings = {});
 // Into a file that gets its name later.
-void WriteOutput(TBitmap& bitmap, TTargetFormat format, TPendingFile& file);
+void WriteOutput(TBitmap& bitmap, TTargetFormat format, TPendingFile& file, const TEncoderSettings& settings = {});
 // The same with the source's metadata, where the format holds it. Metadata
 // that cannot be written is warned about and left out: the picture still is.
-void WriteOutput(TBitmap& bitmap, TTargetFormat format, const TPictureMetadata& metadata, TPendingFile& file);
+void WriteOutput(TBitmap& bitmap, TTargetFormat format, const TPictureMetadata& metadata, TPendingFile& file,
+                 const TEncoderSettings& settings = {});

@@ -37,9 +37,11 @@ TGraphicClass DecoderClassFor(const std::string& fileName)
     throw EInvalidGraphic(FormatMessage(SUnknownExtension, {extension}));
 }
 
-std::unique_ptr<TPicture> LoadPicture(const std::string& fileName, const TReducedSizeFor& reducedSizeFor)
+std::unique_ptr<TPicture> LoadPicture(const std::string& fileName, const TReducedSizeFor& reducedSizeFor,
+                                      bool keepAlpha)
 {
     std::unique_ptr<TGraphic> graphic = DecoderClassFor(fileName)->Create();
+    graphic->KeepAlpha = keepAlpha;
     if (auto* jpeg = dynamic_cast<TJPEGImage*>(graphic.get()))
         jpeg->ReducedSizeFor = reducedSizeFor;
     graphic->LoadFromFile(fileName);

@@ -16,8 +16,10 @@ TGraphicClass DecoderClassFor(const std::string& fileName);
 
 // Raises the loader's exception when the file cannot be decoded. With
 // ReducedSizeFor, a JPEG picture that is going to be reduced much may come
-// out smaller than its own size (decoded by the codec's scaling).
-std::unique_ptr<TPicture> LoadPicture(const std::string& fileName, const TReducedSizeFor& reducedSizeFor = {});
+// out smaller than its own size (decoded by the codec's scaling). KeepAlpha
+// asks the reader to keep the file's transparency (see TGraphic::KeepAlpha).
+std::unique_ptr<TPicture> LoadPicture(const std::string& fileName, const TReducedSizeFor& reducedSizeFor = {},
+                                      bool keepAlpha = false);
 
 // Whether the picture's decoder turned it upright by its EXIF orientation, as
 // the JPEG, WebP and HEIF decoders do; other formats keep the pixels as stored.

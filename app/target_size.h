@@ -7,8 +7,12 @@
 // reduced picture never loses a dimension.
 TImageSize TargetSize(TImageSize source, const TConversionOptions& options);
 
-// Whether the job reduces the picture: only when both sides get smaller.
-inline bool NeedsReduction(TImageSize source, TImageSize target)
+// Whether the job reduces the picture: under the height rules only when both
+// sides get smaller, under a bound when either does (a bound is a limit the
+// output must keep).
+inline bool NeedsReduction(TImageSize source, TImageSize target, const TConversionOptions& options = {})
 {
+    if (options.ChangeResolution && options.Bound != TSizeBound::None)
+        return target.Width < source.Width || target.Height < source.Height;
     return target.Width < source.Width && target.Height < source.Height;
 }

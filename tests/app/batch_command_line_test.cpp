@@ -94,6 +94,49 @@ TEST(BatchCommandLine, FormatNamesAndInlineValuesAreReadAsUsersWriteThem)
     EXPECT_EQ(inlineValues.Files, std::vector<std::string>{"--height=3"});
 }
 
+TEST(BatchCommandLine, OutputOptionsSetTheirSettings)
+{
+    struct Case {
+        std::vector<std::string> Arguments;
+        bool (*Holds)(const TConversionOptions&);
+    };
+    const Case cases[] = {
+        {{"--format", "webp", "x"}, [](const TConversionOptions& o) { return o.Format == TTargetFormat::WebP; }},
+        {{"--format=AVIF", "x"}, [](const TConversionOptions& o) { return o.Format == TTargetFormat::Avif; }},
+        {{"--quality", "75", "x"}, [](const TConversionOptions& o) { return o.Encoder.Quality == 75; }},
+        {{"--format=webp", "-q", "1", "x"}, [](const TConversionOptions& o) { return o.Encoder.Quality == 1; }},
+        {{"--format=webp", "--lossless", "x"}, [](const TConversionOptions& o) { return o.Encoder.Lossless; }},
+        {{"--format=avif", "--speed=9", "--quality=100", "x"},
+         [](const TConversionOptions& o) { return o.Encoder.Speed == 9 && o.Encoder.Quality == 100; }},
+        {{"--format=gif", "--gif-palette", "Adaptive", "x"},
+         [](const TConversionOptions& o) { return o.Encoder.AdaptiveGifPalette; }},
+        {{"--format=gif", "--gif-palette", "fixed", "x"},
+         [](const TConversionOptions& o) { return !o.Encoder.AdaptiveGifPalette; }},
+        {{"--format=png", "--keep-transparency", "x"}, [](const TConversionOptions& o) { return o.KeepTransparency; }},
+        {{"--width", "800", "x"},
+         [](const TConversionOptions& o) {
+             return o.ChangeResolution && o.Bound == TSizeBound::Width && o.BoundWidth == 800;
+         }},
+        {{"--fit=1920x1080", "x"},
+         [](const TConversionOptions& o) {
+             return o.Bound == TSizeBound::Box && o.BoundWidth == 1920 && o.BoundHeight == 1080;
+         }},
+        {{"--long-edge", "2048", "x"},
+         [](const TConversionOptions& o) { return o.Bound == TSizeBound::LongEdge && o.BoundWidth == 2048; }},
+        {{"--suffix", "_web", "x"}, [](const TConversionOptions& o) { return o.Suffix == "_web"; }},
+        {{"--skip-existing", "x"}, [](const TConversionOptions& o) { return o.SkipExisting; }},
+        // Without these options nothing changes: the window's outputs.
+        {{"x"},
+         [](const TConversionOptions& o) {
+             return o.Encoder.Quality == 0 && !o.Encoder.Lossless && o.Encoder.Speed == -1 &&
+                    !o.Encoder.AdaptiveGifPalette && !o.KeepTransparency && o.Bound == TSizeBound::None &&
+                    o.Suffix.empty() && !o.SkipExisting;
+         }},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(c.Holds(ParseBatchCommandLine(c.Arguments).Options)) << testing::PrintToString(c.Arguments);
+}
+
 TEST(BatchCommandLine, RefusesWhatItCannotUse)
 {
     const std::vector<std::vector<std::string>> cases = {
@@ -117,6 +160,26 @@ TEST(BatchCommandLine, RefusesWhatItCannotUse)
         {"--report", "x"},
         {"--report=", "x"},
         {"--report", "r.jsonl", "--dry-run", "x"},
+        {"--quality", "0", "x"},
+        {"--quality", "101", "x"},
+        {"--format=png", "--quality", "80", "x"},
+        {"--lossless", "x"},
+        {"--format=webp", "--lossless", "--quality=80", "x"},
+        {"--format=avif", "--speed", "10", "x"},
+        {"--format=webp", "--speed", "5", "x"},
+        {"--gif-palette", "adaptive", "x"},
+        {"--format=gif", "--gif-palette", "octree", "x"},
+        {"--keep-transparency", "x"},
+        {"--format=bmp", "--keep-transparency", "x"},
+        {"--width", "0", "x"},
+        {"--fit", "1920", "x"},
+        {"--fit", "1920x", "x"},
+        {"--fit", "0x10", "x"},
+        {"--long-edge", "-5", "x"},
+        {"--height", "100", "--width", "100", "x"},
+        {"--fit", "10x10", "--long-edge", "10", "x"},
+        {"--suffix", "a/b", "x"},
+        {"--skip-existing=yes", "x"},
     };
     for (const auto& arguments : cases)
         EXPECT_THROW(ParseBatchCommandLine(arguments), EConversionError) << testing::PrintToString(arguments);

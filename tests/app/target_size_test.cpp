@@ -51,6 +51,54 @@ TEST(TargetSize, FollowsTheChosenRule)
     }
 }
 
+TConversionOptions Bound(TSizeBound bound, int width, int height = 0)
+{
+    return {.ChangeResolution = true, .Bound = bound, .BoundWidth = width, .BoundHeight = height};
+}
+
+TEST(TargetSize, BoundsShrinkOnlyAndKeepTheShape)
+{
+    struct Case {
+        const char* Name;
+        TImageSize Source;
+        TConversionOptions Options;
+        TImageSize Expected;
+    };
+    const Case cases[] = {
+        {"width: landscape", {4000, 3000}, Bound(TSizeBound::Width, 1000), {1000, 750}},
+        {"width: portrait", {3000, 4000}, Bound(TSizeBound::Width, 1000), {1000, 1333}},
+        {"width: already narrower", {800, 600}, Bound(TSizeBound::Width, 1000), {800, 600}},
+        {"width: exactly the bound", {1000, 10}, Bound(TSizeBound::Width, 1000), {1000, 10}},
+        {"width: a strip keeps a row", {4000, 1}, Bound(TSizeBound::Width, 1000), {1000, 1}},
+        {"box: wider than the box", {4000, 3000}, Bound(TSizeBound::Box, 1920, 1080), {1440, 1080}},
+        {"box: panorama", {8000, 1000}, Bound(TSizeBound::Box, 1920, 1080), {1920, 240}},
+        {"box: portrait", {3000, 4000}, Bound(TSizeBound::Box, 1920, 1080), {810, 1080}},
+        {"box: inside already", {1000, 1000}, Bound(TSizeBound::Box, 1920, 1080), {1000, 1000}},
+        {"box: only the height too large", {1500, 2000}, Bound(TSizeBound::Box, 1920, 1080), {810, 1080}},
+        {"long edge: landscape", {4000, 3000}, Bound(TSizeBound::LongEdge, 1600), {1600, 1200}},
+        {"long edge: portrait", {3000, 4000}, Bound(TSizeBound::LongEdge, 1600), {1200, 1600}},
+        {"long edge: square", {2000, 2000}, Bound(TSizeBound::LongEdge, 1600), {1600, 1600}},
+        {"long edge: smaller already", {1200, 900}, Bound(TSizeBound::LongEdge, 1600), {1200, 900}},
+        {"long edge: no overflow", {2000000000, 1000}, Bound(TSizeBound::LongEdge, 1000), {1000, 1}},
+        {"bound ignored with resolution off", {4000, 3000},
+         {.Bound = TSizeBound::Width, .BoundWidth = 100}, {4000, 3000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(TargetSize(c.Source, c.Options), c.Expected);
+    }
+}
+
+TEST(TargetSize, ABoundReducesWhenEitherSideShrinks)
+{
+    // The height rules leave a picture alone unless both sides shrink; a
+    // bound is a limit, so a strip 4000 x 1 still comes down to 1000 wide.
+    const TConversionOptions width = Bound(TSizeBound::Width, 1000);
+    EXPECT_TRUE(NeedsReduction({4000, 1}, TargetSize({4000, 1}, width), width));
+    EXPECT_FALSE(NeedsReduction({800, 600}, TargetSize({800, 600}, width), width));
+    EXPECT_FALSE(NeedsReduction({4000, 1}, {4000, 1}, FixHeight(1)));
+}
+
 TEST(TargetSize, ReducesOnlyWhenBothSidesShrink)
 {
     EXPECT_TRUE(NeedsReduction({4000, 3000}, {640, 480}));
@@ -78,6 +126,10 @@ TEST(CheckOptions, RefusesSettingsThatCannotConvertAnyFile)
          "The reduction must be between 0 and 80 %"},
         {"preset ignored under custom options",
          {.Format = TTargetFormat::Bitmap, .ChangeResolution = true, .UseCustomOptions = true}, nullptr},
+        {"width bound, no preset needed", Bound(TSizeBound::Width, 10), nullptr},
+        {"width bound of 0", Bound(TSizeBound::Width, 0), "The size to fit the pictures into must be at least 1 pixel"},
+        {"box without a height", Bound(TSizeBound::Box, 10, 0),
+         "The size to fit the pictures into must be at least 1 pixel"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

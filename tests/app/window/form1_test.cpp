@@ -111,7 +111,13 @@ TEST_F(Form1Test, StartsAsDesigned)
         EXPECT_EQ(c.Widget->isEnabled(), c.Enabled);
     }
     EXPECT_EQ(Form.ImgFormat->currentText(), "Imagem JPEG (*.jpg)");
-    EXPECT_EQ(Form.ImgFormat->count(), 4);
+    // The four classic targets first, then the web formats.
+    QStringList targets;
+    for (int i = 0; i < Form.ImgFormat->count(); ++i)
+        targets << Form.ImgFormat->itemText(i);
+    EXPECT_EQ(targets, (QStringList{"Windows Bitmap (*.bmp)", "CompuServe GIF (*.gif)", "Imagem JPEG (*.jpg)",
+                                    "Portable Network Graphic (*.png)", "WebP image (*.webp)",
+                                    "AVIF image (*.avif)"}));
     EXPECT_EQ(Form.ComboBox2->currentIndex(), -1);
     EXPECT_EQ(Form.ComboBox2->count(), 11);
     EXPECT_FALSE(Form.ComboBox2->isEnabled());
