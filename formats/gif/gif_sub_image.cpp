@@ -9,15 +9,19 @@
 #include "platform/messages.h"
 #include "platform/streams.h"
 #include "formats/gif/gif_encoder.h"
+#include "formats/gif/gif_extensions.h"
 #include "formats/gif/gif_image.h"
 #include "formats/gif/gif_messages.h"
 #include "formats/gif/gif_palette_reduction.h"
+#include "formats/gif/gif_transparency.h"
 
 namespace {
 
 constexpr uint8_t LocalTableFlag = 0x80;
 constexpr uint8_t InterlacedFlag = 0x40;
 constexpr uint8_t SortedLocalTableFlag = 0x20;
+// Of a graphic control extension: the frame has a transparent colour.
+constexpr uint8_t TransparentFlag = 0x01;
 constexpr uint8_t ReservedFlags = 0x18;
 
 std::vector<uint8_t> ZeroedIndexBuffer(int width, int height)
@@ -95,8 +99,18 @@ void TGIFSubImage::AssignBitmap(const TBitmap& bitmap)
     if (bitmap.Empty())
         return;
     SetSize(bitmap.Width(), bitmap.Height());
-    FBitmap = IndexedBitmapOf(bitmap);
+    if (!bitmap.HasAlpha()) {
+        FBitmap = IndexedBitmapOf(bitmap);
+        ImportIndexedBitmap(*FBitmap);
+        return;
+    }
+    FBitmap = IndexedBitmapOf(*ShownOverWhite(bitmap));
+    const uint8_t transparent = MarkUncoveredPixels(bitmap, *FBitmap);
     ImportIndexedBitmap(*FBitmap);
+    auto control = std::make_unique<TGIFGraphicControlExtension>(Image());
+    control->Flags = TransparentFlag;
+    control->TransparentColorIndex = transparent;
+    Extensions.push_back(std::move(control));
 }
 
 std::unique_ptr<TBitmap> TGIFSubImage::IndexedBitmapOf(const TBitmap& bitmap) const

@@ -1,5 +1,5 @@
 // Transparency kept in the outputs that hold it, read back by programs other
-// than ours: PNG with --keep-transparency, WebP and AVIF always.
+// than ours: PNG and GIF with --keep-transparency, WebP and AVIF always.
 //
 // Fixtures (tests/data/job): the GIF and icon of conversion_output_test, and
 //   convert -size 48x48 xc:none -fill '#3060C0' -draw 'rectangle 24,0 47,47' \
@@ -8,9 +8,11 @@
 // The expected pixels and coverage are ImageMagick's reading of each fixture.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 
 #include "app/conversion_job.h"
+#include "platform/alpha_blend.h"
 #include "tests/formats/writer_test_support.h"
 #include "tests/test_files.h"
 
@@ -41,10 +43,27 @@ struct TKeepingTarget {
     const char* Decoder;
     int ColourTolerance;
     int AlphaTolerance;
+    // GIF: a pixel is covered or not, and its colour one of the web cube's.
+    bool CubeColours = false;
 };
+
+// What the target should hold for a source pixel: GIF covers the pixels at
+// least half covered, with their colour over white on the cube (each
+// channel in the band (value + 3) div 51 of the browsers' lookup).
+std::array<int, 4> Expected(const TKeepingTarget& target, const uint8_t* source)
+{
+    if (!target.CubeColours)
+        return {source[0], source[1], source[2], source[3]};
+    std::array<int, 4> pixel = {0, 0, 0, source[3] >= 128 ? 255 : 0};
+    for (int c = 0; c < 3; ++c)
+        pixel[c] = (Blend(source[c], 255, source[3]) + 3) / 51 * 51;
+    return pixel;
+}
 
 const TKeepingTarget Targets[] = {
     {TTargetFormat::Png, true, nullptr, 1, 0},
+    // One colour of the 216 of the cube; half coverage is a covered pixel.
+    {TTargetFormat::Gif, true, nullptr, 0, 0, true},
     // libwebp keeps alpha without loss; the colours are lossy at quality 90.
     {TTargetFormat::WebP, false, "dwebp -quiet -pam %s -o %s", 12, 0},
     {TTargetFormat::Avif, false, "heif-convert %s %s >/dev/null", 16, 12},
@@ -113,9 +132,10 @@ TEST(KeptTransparency, OutputsHoldTheSourcesCoverageAtEverySize)
                 int compared = 0, transparent = 0;
                 for (int y = 0; y < side; ++y)
                     for (int x = 0; x < side; ++x) {
-                        const uint8_t* expected = FlatAround(source, x * 48 / side, y * 48 / side, radius);
-                        if (!expected)
+                        const uint8_t* flat = FlatAround(source, x * 48 / side, y * 48 / side, radius);
+                        if (!flat)
                             continue;
+                        const std::array<int, 4> expected = Expected(target, flat);
                         const uint8_t* got = read.At(x, y);
                         EXPECT_NEAR(got[3], expected[3], target.AlphaTolerance) << x << "," << y;
                         if (expected[3] == 0) {
