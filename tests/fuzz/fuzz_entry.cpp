@@ -16,7 +16,7 @@
 #include "platform/picture.h"
 #include "platform/streams.h"
 #include "platform/warning.h"
-#include "platform/warning.h"
+#include "tests/fuzz/fuzz_alpha.h"
 
 namespace {
 
@@ -27,9 +27,15 @@ void LoadQuietly(TGraphicClass graphicClass, const uint8_t* data, size_t size)
 {
     TMemoryStream stream(std::vector<uint8_t>(data, data + size));
     std::unique_ptr<TGraphic> graphic = graphicClass->Create();
+    graphic->KeepAlpha = KeepsAlphaFor(size);
     try {
         graphic->LoadFromStream(stream);
+        // Kept alpha is drawn as the conversion keeps it, onto nothing.
         TBitmap target;
+        if (graphic->KeepAlpha) {
+            target.SetPixelFormat(pf32bit);
+            target.SetAlphaFormat(afDefined);
+        }
         target.SetSize(DrawingSize, DrawingSize);
         target.Canvas().StretchDraw({0, 0, DrawingSize, DrawingSize}, *graphic);
     } catch (const Exception&) {

@@ -11,6 +11,7 @@
 #include "platform/exceptions.h"
 #include "platform/streams.h"
 #include "platform/warning.h"
+#include "tests/fuzz/fuzz_alpha.h"
 
 template <class TReader>
 int LoadOneInput(const uint8_t* data, size_t size)
@@ -19,6 +20,7 @@ int LoadOneInput(const uint8_t* data, size_t size)
     static const TWarningHandler quiet = SetWarningHandler([](const std::string&) {});
     TMemoryStream stream(std::vector<uint8_t>(data, data + size));
     TReader reader;
+    reader.KeepAlpha = KeepsAlphaFor(size);
     try {
         reader.LoadFromStream(stream);
     } catch (const Exception&) {

@@ -15,6 +15,7 @@
 #include "platform/streams.h"
 #include "platform/warning.h"
 #include "formats/png/png_graphic.h"
+#include "tests/fuzz/fuzz_alpha.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RepairChunkCrcs(bytes);
     TMemoryStream stream(bytes);
     TPNGGraphic reader;
+    reader.KeepAlpha = KeepsAlphaFor(size);
     try {
         reader.LoadFromStream(stream);
     } catch (const Exception&) {
