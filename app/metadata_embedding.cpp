@@ -50,7 +50,8 @@ TPictureMetadata ForOutput(const TPictureMetadata& source, int width, int height
     return output;
 }
 
-std::vector<uint8_t> IntoJPEG(const std::vector<uint8_t>& file, const TPictureMetadata& metadata)
+// JPEG and WebP files, which exiv2 writes in memory.
+std::vector<uint8_t> ThroughExiv2(const std::vector<uint8_t>& file, const TPictureMetadata& metadata)
 {
     const auto image = Exiv2::ImageFactory::open(file.data(), static_cast<long>(file.size()));
     image->setByteOrder(metadata.ExifByteOrder);
@@ -135,16 +136,29 @@ std::vector<uint8_t> IntoPNG(const std::vector<uint8_t>& file, const TPictureMet
     return result;
 }
 
+// WebP has no place for IPTC either: it goes into the XMP, as for PNG.
+std::vector<uint8_t> IntoWebP(const std::vector<uint8_t>& file, const TPictureMetadata& metadata)
+{
+    TPictureMetadata withoutIptc = metadata;
+    withoutIptc.Xmp = WithIptcAsXmp(metadata);
+    withoutIptc.Iptc.clear();
+    return ThroughExiv2(file, withoutIptc);
+}
+
 }  // namespace
 
 bool HoldsMetadata(TTargetFormat format)
 {
-    return format == TTargetFormat::Jpeg || format == TTargetFormat::Png;
+    return format == TTargetFormat::Jpeg || format == TTargetFormat::Png || format == TTargetFormat::WebP;
 }
 
 std::vector<uint8_t> EmbedMetadata(const std::vector<uint8_t>& file, TTargetFormat format,
                                    const TPictureMetadata& metadata, int width, int height)
 {
     const TPictureMetadata output = ForOutput(metadata, width, height);
-    return format == TTargetFormat::Jpeg ? IntoJPEG(file, output) : IntoPNG(file, output);
+    switch (format) {
+    case TTargetFormat::Png: return IntoPNG(file, output);
+    case TTargetFormat::WebP: return IntoWebP(file, output);
+    default: return ThroughExiv2(file, output);
+    }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Writing a source's metadata into the bytes of its output: EXIF, XMP and
-// IPTC into JPEG files; EXIF (an eXIf chunk) and XMP (an iTXt chunk) into
-// PNG files. Bitmaps and GIF files have no place for them.
+// IPTC into JPEG files, EXIF and XMP into WebP files (both through exiv2);
+// EXIF (an eXIf chunk) and XMP (an iTXt chunk) into PNG files. Bitmaps and
+// GIF files have no place for them; AVIF outputs are written without them.
 #include <cstdint>
 #include <vector>
 

@@ -86,13 +86,14 @@ const TSourceCase Sources[] = {
 
 struct TTargetCase {
     TTargetFormat Format;
-    // Where the output keeps the source's IPTC caption: PNG has no place for
-    // IPTC, so it goes into XMP as the description.
+    // Where the output keeps the source's IPTC caption: PNG and WebP have no
+    // place for IPTC, so it goes into XMP as the description.
     const char* CaptionTag;
 };
 const TTargetCase Targets[] = {
     {TTargetFormat::Jpeg, "IPTC:Caption-Abstract"},
     {TTargetFormat::Png, "XMP:Description"},
+    {TTargetFormat::WebP, "XMP:Description"},
 };
 
 bool ExiftoolAvailable()
@@ -100,7 +101,7 @@ bool ExiftoolAvailable()
     return ToolAvailable("exiftool");
 }
 
-TEST(CarriedMetadata, EverySourceKindIntoJPEGAndPNGReadsBackWithExiftool)
+TEST(CarriedMetadata, EverySourceKindIntoJPEGPNGAndWebPReadsBackWithExiftool)
 {
     if (!ExiftoolAvailable())
         GTEST_SKIP() << "exiftool is not installed";

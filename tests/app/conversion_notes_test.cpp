@@ -43,6 +43,15 @@ TEST(ConversionNotes, SayWhatTheTargetCouldNotKeep)
         // Stripping asked for it: nothing to note.
         {"metadata/photo.jpg", {.Format = TTargetFormat::Gif, .StripMetadata = true}, {}},
         {"metadata/photo.jpg", {.Format = TTargetFormat::Png}, {}},
+        {"metadata/photo.jpg", {.Format = TTargetFormat::WebP}, {}},
+        {"metadata/photo.jpg", {.Format = TTargetFormat::Avif, .Encoder = {.Speed = 9}},
+         {"metadata not kept: it is not written into AVIF outputs"}},
+        // What an output keeps is no note, and a picture already within the
+        // bound asked for is.
+        {"job/half_transparent.gif", {.Format = TTargetFormat::WebP}, {}},
+        {"job/opaque.bmp",
+         {.Format = TTargetFormat::Png, .ChangeResolution = true, .Bound = TSizeBound::Width, .BoundWidth = 48},
+         {"converted at its own size, which is no larger than the size asked"}},
         // Tags that only say how a TIFF stores its pixels, or an orientation
         // alone, are no metadata to keep.
         {"tiff/jpeg_rgb.tif", {.Format = TTargetFormat::Bitmap}, {}},
