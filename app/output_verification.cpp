@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/output_writers.h"
 #include "app/picture_loading.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
@@ -82,9 +83,7 @@ std::optional<uint32_t> WrittenPixelsChecksum(TBitmap& bitmap, TTargetFormat for
     TBitmap shown;
     if (format == TTargetFormat::Gif) {
         // The colour reduction gives the same result every time.
-        TGIFImage reduced;
-        reduced.Assign(bitmap);
-        DrawOnWhite(reduced, shown);
+        DrawOnWhite(*GIFFrameOf(bitmap, settings), shown);
         return PixelChecksum(shown);
     }
     // The read-back is compared as it shows on white.

@@ -35,11 +35,9 @@ void WriteBitmap(TBitmap& bitmap, const TEncoderSettings&, TStream& stream)
     bitmap.SaveToStream(stream);
 }
 
-void WriteGIF(TBitmap& bitmap, const TEncoderSettings&, TStream& stream)
+void WriteGIF(TBitmap& bitmap, const TEncoderSettings& settings, TStream& stream)
 {
-    TGIFImage writer;
-    writer.Assign(bitmap);
-    writer.SaveToStream(stream);
+    GIFFrameOf(bitmap, settings)->SaveToStream(stream);
 }
 
 void WriteJPEG(TBitmap& bitmap, const TEncoderSettings& settings, TStream& stream)
@@ -76,6 +74,17 @@ constexpr std::array<TWriteFunction, TargetFormats.size()> Writers = {
     WriteBitmap, WriteGIF, WriteJPEG, WritePNG, WriteWebPOutput, WriteAvifOutput};
 
 }  // namespace
+
+std::unique_ptr<TGIFImage> GIFFrameOf(const TBitmap& bitmap, const TEncoderSettings& settings)
+{
+    auto image = std::make_unique<TGIFImage>();
+    if (settings.AdaptiveGifPalette) {
+        image->PaletteReduction = prAdaptive;
+        image->ErrorDiffusion = edFloydSteinberg;
+    }
+    image->Assign(bitmap);
+    return image;
+}
 
 void WriteOutput(TBitmap& bitmap, TTargetFormat format, const std::string& path, const TEncoderSettings& settings)
 {

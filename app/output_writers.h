@@ -1,13 +1,19 @@
 #pragma once
 // Writing the job's bitmap (24 bits, or 32 with alpha) in the chosen target
 // format with its encoder settings.
+#include <memory>
 #include <string>
 
 #include "app/conversion_options.h"
 
 class TBitmap;
+class TGIFImage;
 class TPendingFile;
 struct TPictureMetadata;
+
+// The GIF image a bitmap is written as: its colours reduced as the settings
+// choose.
+std::unique_ptr<TGIFImage> GIFFrameOf(const TBitmap& bitmap, const TEncoderSettings& settings);
 
 // Replaces the file at Path only after a complete save (see SaveFileReplacing).
 void WriteOutput(TBitmap& bitmap, TTargetFormat format, const std::string& path,

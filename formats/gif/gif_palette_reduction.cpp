@@ -1,6 +1,7 @@
 #include "formats/gif/gif_palette_reduction.h"
 
 #include "platform/bitmap.h"
+#include "formats/gif/gif_adaptive_palette.h"
 #include "formats/gif/gif_color_lookup.h"
 #include "formats/gif/gif_dib_reader.h"
 #include "formats/gif/gif_dither.h"
@@ -32,18 +33,28 @@ void MapRow(const uint8_t* source, uint8_t* target, TDitherEngine& ditherer)
     ditherer.EndRow();
 }
 
+std::unique_ptr<TBitmap> MapThroughLookup(const TBitmap& source, const TColorLookup& lookup, TPalette palette,
+                                          TErrorDiffusion diffusion)
+{
+    const std::unique_ptr<TDitherEngine> ditherer = CreateDitherer(diffusion, source.Width(), lookup);
+    auto result = NewIndexedBitmap(source.Width(), source.Height(), std::move(palette));
+    TDIBReader rows(source);
+    for (int y = 0; y < source.Height(); ++y)
+        MapRow(rows.Row(y), result->ScanLine(y), *ditherer);
+    return result;
+}
+
 }  // namespace
 
 std::unique_ptr<TBitmap> ReduceToPalette(const TBitmap& source, TPaletteReduction reduction,
                                          TErrorDiffusion diffusion)
 {
+    if (reduction == prAdaptive) {
+        TPalette palette = ChooseAdaptivePalette(source, GIFMaxColors);
+        const TNearestColorLookup lookup(palette);
+        return MapThroughLookup(source, lookup, std::move(palette), diffusion);
+    }
     if (reduction != prWebCube)
         throw GIFException(SGIFReductionNotAvailable);
-    const TNetscapeColorLookup lookup;
-    const std::unique_ptr<TDitherEngine> ditherer = CreateDitherer(diffusion, source.Width(), lookup);
-    auto result = NewIndexedBitmap(source.Width(), source.Height(), MakeWebCubePalette());
-    TDIBReader rows(source);
-    for (int y = 0; y < source.Height(); ++y)
-        MapRow(rows.Row(y), result->ScanLine(y), *ditherer);
-    return result;
+    return MapThroughLookup(source, TNetscapeColorLookup(), MakeWebCubePalette(), diffusion);
 }

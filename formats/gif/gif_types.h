@@ -31,6 +31,7 @@ enum TPaletteReduction {
     prOctree,
     prSystemOptimal,
     prCustomPalette,
+    prAdaptive,  // a palette chosen for each picture
 };
 
 enum TErrorDiffusion {

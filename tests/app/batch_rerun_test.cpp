@@ -93,7 +93,7 @@ TEST(BatchRerun, APictureInsideTheBoundKeepsItsSizeAndVerboseSaysSo)
     EXPECT_EQ(BitmapFileAsRGB(folder.File("large.bmp")).size(), 100u * 75 * 3);
 }
 
-TEST(BatchRerun, WebOutputsAreReadBackBeforeTheirOriginalsGo)
+TEST(BatchRerun, NewOutputKindsAreReadBackBeforeTheirOriginalsGo)
 {
     struct Case {
         std::vector<std::string> Options;
@@ -105,6 +105,8 @@ TEST(BatchRerun, WebOutputsAreReadBackBeforeTheirOriginalsGo)
         {{"--format=webp"}, "photo.webp", "dwebp", "-quiet %s -o %s"},
         {{"--format=webp", "--lossless"}, "photo.webp", "dwebp", "-quiet %s -o %s"},
         {{"--format=avif", "--speed=9", "--quality=40"}, "photo.avif", "heif-convert", "%s %s >/dev/null"},
+        // Its proof reduces the colours exactly as the output did.
+        {{"--format=gif", "--gif-palette=adaptive"}, "photo.gif", "convert", "%s %s"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.Options));

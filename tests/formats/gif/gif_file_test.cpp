@@ -170,7 +170,7 @@ TEST(GIFFile, SettingsThisVersionLacksFailClearly)
     octree.PaletteReduction = prOctree;
     EXPECT_EQ(FailureOf([&] { octree.Assign(*bitmap); }), "This palette reduction is not available in this version");
     TGIFImage dithered;
-    dithered.ErrorDiffusion = edFloydSteinberg;
+    dithered.ErrorDiffusion = edStucki;
     EXPECT_EQ(FailureOf([&] { dithered.Assign(*bitmap); }), "This error diffusion is not available in this version");
     TGIFImage runLength;
     runLength.FrameEncoding = feRunLength;
