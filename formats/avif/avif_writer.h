@@ -6,8 +6,10 @@ class TStream;
 struct TAvifSettings {
     int Quality = 60;  // 1..100, libheif's scale
     // The AV1 encoder's speed, 0 (slowest, smallest) to 9 (fastest). 6 is
-    // libheif's own choice, so heif-enc's too; on a 1440 x 1080 photo speed
-    // 5 took 6 times as long for 1.5% less size.
+    // libheif's own choice, so heif-enc's too. Over the photos of
+    // benchmarks/web_formats_quality.sh, 5 took 5 times as long for 0.8%
+    // less size; 8 a sixth of the time for 0.2% more and 0.1 dB less, but
+    // those synthetic photos leave the encoder's search little to find.
     int Speed = 6;
 };
 
