@@ -33,6 +33,7 @@ int PrintDryRun(const TBatchCommand& command, std::ostream& out, std::ostream& e
     TRunOutputNames runNames(command.Files);
     const std::vector<std::optional<size_t>> repeats = EarlierEntriesOfSameFile(command.Files);
     size_t planned = 0;
+    size_t upToDate = 0;
     size_t failed = 0;
     for (size_t index = 0; index < command.Files.size(); ++index) {
         const std::string& source = command.Files[index];
@@ -41,8 +42,9 @@ int PrintDryRun(const TBatchCommand& command, std::ostream& out, std::ostream& e
             continue;
         }
         try {
-            PrintPlan(source, PlanConversion(source, command.Options, runNames), command.Options, out);
-            ++planned;
+            const TConversionPlan plan = PlanConversion(source, command.Options, runNames);
+            PrintPlan(source, plan, command.Options, out);
+            ++(plan.UpToDate ? upToDate : planned);
         } catch (const std::exception& error) {
             err << BatchProgramPrefix << source << ": " << AsSentence(error.what()) << std::endl;
             ++failed;
@@ -52,6 +54,8 @@ int PrintDryRun(const TBatchCommand& command, std::ostream& out, std::ostream& e
     }
     err << BatchProgramPrefix << "dry run: " << planned << " of " << command.Files.size()
         << " files would be converted";
+    if (upToDate > 0)
+        err << ", " << upToDate << " up to date";
     if (failed > 0)
         err << ", " << failed << " would fail";
     err << "; nothing was written." << std::endl;

@@ -62,6 +62,8 @@ TEST(BatchRerun, FilesWhoseOutputIsUpToDateAreLeftAlone)
                                folder.File("new.ppm") + " -> " + folder.File("new.bmp") +
                                " [original moved to the trash]\n" + folder.File("fresh.ppm") + " -> " +
                                folder.File("fresh.bmp") + " [original moved to the trash]\n");
+    EXPECT_NE(planned.Err.find("dry run: 2 of 3 files would be converted, 1 up to date;"), std::string::npos)
+        << planned.Err;
 
     const TBatchOutcome outcome = RunBatch(arguments);
     EXPECT_EQ(outcome.Status, ExitSuccess) << outcome.Err;
