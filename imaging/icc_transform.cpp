@@ -37,7 +37,14 @@ const std::array<TSamplesInfo, 9> SamplesInfo = {{
 // Indexed by TIccPixels.
 constexpr std::array<cmsUInt32Number, 3> PixelFormats = {TYPE_RGB_8, TYPE_BGR_8, TYPE_BGRA_8};
 
-const char* SpaceName(cmsColorSpaceSignature space)
+// A profile's colour space, as the number the file gives: damaged profiles
+// give numbers that no enumerator has, which must not be held as one.
+uint32_t ColourSpaceOf(cmsHPROFILE profile)
+{
+    return static_cast<uint32_t>(cmsGetColorSpace(profile));
+}
+
+const char* SpaceName(uint32_t space)
 {
     switch (space) {
     case cmsSigGrayData: return "gray";
@@ -104,8 +111,8 @@ TIccTransform TIccTransform::FromProfile(std::span<const uint8_t> profile, TIccS
                                                   static_cast<cmsUInt32Number>(profile.size()));
     if (!source)
         throw EColourProfileError(FormatMessage(SProfileDamaged, {state->LastError}));
-    const cmsColorSpaceSignature space = cmsGetColorSpace(source);
-    if (space != samples.Space) {
+    const uint32_t space = ColourSpaceOf(source);
+    if (space != static_cast<uint32_t>(samples.Space)) {
         cmsCloseProfile(source);
         throw EColourProfileError(FormatMessage(SProfileForOtherSpace, {SpaceName(space), samples.SpaceName}));
     }
@@ -155,7 +162,7 @@ bool SameCurve(cmsHPROFILE a, cmsHPROFILE b, cmsTagSignature tag)
 // name: cameras and editors embed many copies of it.
 bool MatchesSRGB(cmsContext context, cmsHPROFILE profile)
 {
-    if (cmsGetColorSpace(profile) != cmsSigRgbData || !cmsIsMatrixShaper(profile))
+    if (ColourSpaceOf(profile) != cmsSigRgbData || !cmsIsMatrixShaper(profile))
         return false;
     cmsHPROFILE sRGB = cmsCreate_sRGBProfileTHR(context);
     const bool same = SameColorant(profile, sRGB, cmsSigRedColorantTag) &&
