@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "imaging/heif_library.h"
 #include "app/metadata_library.h"
 #include "platform/exceptions.h"
 #include "platform/file_names.h"
@@ -137,15 +138,6 @@ bool IsHeifFile(const std::string& path)
            heif_check_filetype(start.data(), static_cast<int>(start.size())) != heif_filetype_no;
 }
 
-// libheif is started before a file is read and ended after it is done with.
-class THeifLibraryUse {
-public:
-    THeifLibraryUse() { heif_init(nullptr); }
-    ~THeifLibraryUse() { heif_deinit(); }
-    THeifLibraryUse(const THeifLibraryUse&) = delete;
-    THeifLibraryUse& operator=(const THeifLibraryUse&) = delete;
-};
-
 // The primary picture of a HEIF file, for its metadata blocks.
 class THeifFile {
 public:
@@ -187,10 +179,10 @@ private:
             throw std::runtime_error(FormatMessage(SHeifUnreadable, {error.message}));
     }
 
+    // libheif is started before a file is read and ended after it is done with.
     THeifLibraryUse FLibrary;
-    std::unique_ptr<heif_context, void (*)(heif_context*)> FContext{heif_context_alloc(), heif_context_free};
-    std::unique_ptr<heif_image_handle, void (*)(const heif_image_handle*)> FPrimary{nullptr,
-                                                                                    heif_image_handle_release};
+    THeifPointer<heif_context> FContext{heif_context_alloc()};
+    THeifPointer<heif_image_handle> FPrimary;
 };
 
 // A HEIF Exif block starts with the offset of the TIFF structure after

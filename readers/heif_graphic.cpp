@@ -13,6 +13,7 @@
 
 #include "imaging/bitmap_orientation.h"
 #include "imaging/exif_orientation.h"
+#include "imaging/heif_library.h"
 #include "imaging/nclx_profile.h"
 #include "imaging/srgb_conversion.h"
 #include "platform/endian_bytes.h"
@@ -61,15 +62,6 @@ TFamily PeekFamily(TStream& stream)
     return FamilyOf(bytes.data(), static_cast<size_t>(available));
 }
 
-struct THeifDeleter {
-    void operator()(heif_context* context) const { heif_context_free(context); }
-    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
-    void operator()(heif_image* image) const { heif_image_release(image); }
-    void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
-};
-template <class T>
-using THeifPointer = std::unique_ptr<T, THeifDeleter>;
-
 // A 16-bit little-endian sample of Bits significant bits on a scale of 0
 // to Top, rounded.
 uint32_t Scaled(const uint8_t* sample, int bits, uint32_t top)
@@ -78,15 +70,6 @@ uint32_t Scaled(const uint8_t* sample, int bits, uint32_t top)
     const uint32_t stored = (1u << bits) - 1;
     return (std::min(value, stored) * top + stored / 2) / stored;
 }
-
-// The library's plugins are registered once, before the first file, and
-// released at exit; everything else it keeps belongs to one context.
-struct TLibraryUse {
-    TLibraryUse() { heif_init(nullptr); }
-    ~TLibraryUse() { heif_deinit(); }
-    TLibraryUse(const TLibraryUse&) = delete;
-    TLibraryUse& operator=(const TLibraryUse&) = delete;
-};
 
 // The EXIF block's orientation. The block starts with the offset of the
 // TIFF structure after that offset's own four bytes; it lies in the file,
@@ -204,7 +187,9 @@ bool THEIFContainerGraphic::ReadHeader(TStream& stream, uint32_t imageIndex)
 
 void THEIFContainerGraphic::LoadPixels(TStream& stream)
 {
-    static const TLibraryUse library;
+    // The plugins are registered once, before the first file, and released
+    // at exit; everything else the library keeps belongs to one context.
+    static const THeifLibraryUse library;
     std::vector<uint8_t> file(static_cast<size_t>(std::max<int64_t>(stream.Remaining(), 0)));
     stream.ReadBuffer(file.data(), file.size());
     if (!PicturesFitDeclaredSizes(file.data(), file.size()))

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "imaging/heif_library.h"
 #include "formats/bitmap_rows_bgra.h"
 #include "formats/encoder_output.h"
 #include "platform/exceptions.h"
@@ -23,24 +24,6 @@ constexpr int MaxSide = 65536;
 // The batch engine already converts one file per processor; libheif would
 // otherwise start 4 encoder threads for each of them.
 constexpr int EncoderThreads = 1;
-
-struct THeifDeleter {
-    void operator()(heif_context* context) const { heif_context_free(context); }
-    void operator()(heif_encoder* encoder) const { heif_encoder_release(encoder); }
-    void operator()(heif_image* image) const { heif_image_release(image); }
-    void operator()(heif_color_profile_nclx* nclx) const { heif_nclx_color_profile_free(nclx); }
-};
-template <class T>
-using THeifPointer = std::unique_ptr<T, THeifDeleter>;
-
-// libheif is started before and ended after each file.
-class TLibraryUse {
-public:
-    TLibraryUse() { heif_init(nullptr); }
-    ~TLibraryUse() { heif_deinit(); }
-    TLibraryUse(const TLibraryUse&) = delete;
-    TLibraryUse& operator=(const TLibraryUse&) = delete;
-};
 
 [[noreturn]] void RaiseEncoderError(const std::string& reason)
 {
@@ -142,7 +125,8 @@ heif_error WriteToOutput(heif_context*, const void* data, size_t size, void* out
 
 void WriteAvif(const TBitmap& bitmap, const TAvifSettings& settings, TStream& stream)
 {
-    const TLibraryUse library;
+    // libheif is started before and ended after each file.
+    const THeifLibraryUse library;
     if (!heif_have_encoder_for_format(heif_compression_AV1))
         throw Exception(SNoAV1Encoder);
     if (bitmap.Width() < 1 || bitmap.Width() > MaxSide || bitmap.Height() < 1 || bitmap.Height() > MaxSide)
