@@ -65,7 +65,8 @@ TPixelFormat ConfigurePngColourManager(TColorManager& manager, const TPngHeader&
     }
 }
 
-TPalette MakePngPalette(const TColorManager& manager, const TPngHeader& header, const TPngColours& colours)
+TPalette MakePngPalette(const TColorManager& manager, const TPngHeader& header, const TPngColours& colours,
+                        bool overWhite)
 {
     switch (header.ColourType) {
     case TPngColourType::Gray:
@@ -73,7 +74,7 @@ TPalette MakePngPalette(const TColorManager& manager, const TPngHeader& header, 
     case TPngColourType::Palette: {
         if (colours.Palette.empty())
             RaisePngFault(TPngFault::Palette, "the palette is missing");
-        const std::vector<uint8_t> entries = PaletteOverWhite(colours);
+        const std::vector<uint8_t> entries = overWhite ? PaletteOverWhite(colours) : colours.Palette;
         return manager.MakeColourPalette({entries.data()}, 0, static_cast<uint32_t>(colours.PaletteEntries()), false);
     }
     default: return {};

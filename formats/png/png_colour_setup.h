@@ -17,7 +17,10 @@ TPixelFormat ConfigurePngColourManager(TColorManager& manager, const TPngHeader&
 // The palette of an indexed bitmap: a gray ramp for gray images, the PLTE
 // entries laid over white by their tRNS alpha for palette images; empty for
 // colour images.
-TPalette MakePngPalette(const TColorManager& manager, const TPngHeader& header, const TPngColours& colours);
+// OverWhite lays the entries' tRNS alpha over white; otherwise they keep
+// their colours and the alpha is the caller's to keep.
+TPalette MakePngPalette(const TColorManager& manager, const TPngHeader& header, const TPngColours& colours,
+                        bool overWhite);
 
 // The colour bKGD names, reduced as the rows are; none for data of the wrong
 // length. Gray values and palette indexes are taken as colour values.

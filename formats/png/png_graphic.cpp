@@ -219,7 +219,7 @@ void TPNGGraphic::PrepareBitmap(TStream& stream, const TChunkState& state)
     if (KeepsAlpha(header))
         SetAlphaFormat(afDefined);
     if (IsIndexed(format))
-        SetPalette(MakePngPalette(ColorMgr(), header, state.Colours));
+        SetPalette(MakePngPalette(ColorMgr(), header, state.Colours, !KeepsCoverage(state)));
     SetSize(header.Width, header.Height);
     FillBackground(state.Background);
 }
@@ -231,6 +231,8 @@ TPNGGraphic::TImageOutcome TPNGGraphic::LoadImage(TStream& stream, TPngChunkRead
     const TPngHeader& header = state.Header;
     const TPngWhiteBackdrop backdrop(header, state.Colours, ColorMgr().TargetBits());
     const size_t lastPass = PngPasses(header.Interlaced).size() - 1;
+    // Coverage the bitmap has no place for yet; what is never decoded is covered.
+    std::vector<uint8_t> coverage(KeepsCoverage(state) ? size_t(header.Width) * size_t(header.Height) : 0, 255);
     TPngRowsRead read{false, 0, 0};
     bool more = false;
     if (atImageData) {
@@ -238,7 +240,9 @@ TPNGGraphic::TImageOutcome TPNGGraphic::LoadImage(TStream& stream, TPngChunkRead
         read = ReadPngRows(header, data, [&](const TPngRow& row) {
             uint8_t* target = ScanLine(row.Y);
             ColorMgr().ConvertScanline({row.Samples}, target, static_cast<uint32_t>(header.Width), row.Pass.Mask);
-            if (!HasAlpha())
+            if (!coverage.empty())
+                backdrop.CoverRow(row, coverage.data() + size_t(row.Y) * size_t(header.Width));
+            else if (!HasAlpha())
                 backdrop.LayRow(row, target);
             if (&row.Pass == &PngPasses(header.Interlaced)[lastPass])
                 NotifyRowDone(row.Y, header.Height);
@@ -249,11 +253,34 @@ TPNGGraphic::TImageOutcome TPNGGraphic::LoadImage(TStream& stream, TPngChunkRead
         WhitenRowsNeverReached(read);
         ShowWarning(SImageDataEndsEarly);
     }
+    if (!coverage.empty())
+        TakeCoverage(coverage);
     return {read.Complete, more};
 }
 
-// Colour with alpha keeps it when asked to; the other kinds of transparency
-// (tRNS, gray with alpha) are still laid over white.
+// The other kinds of transparency (tRNS, gray with alpha), kept when asked
+// to: the pixels become 32 bits with the coverage as their alpha.
+bool TPNGGraphic::KeepsCoverage(const TChunkState& state) const
+{
+    const TPngColourType type = state.Header.ColourType;
+    return KeepAlpha && type != TPngColourType::RGBA &&
+           (type == TPngColourType::GrayAlpha || state.Colours.HasKey || !state.Colours.PaletteAlpha.empty());
+}
+
+void TPNGGraphic::TakeCoverage(const std::vector<uint8_t>& coverage)
+{
+    SetPixelFormat(pf32bit);
+    SetAlphaFormat(afDefined);
+    const size_t width = static_cast<size_t>(Width());
+    for (int y = 0; y < Height(); ++y) {
+        uint8_t* pixel = ScanLine(y);
+        const uint8_t* covered = coverage.data() + size_t(y) * width;
+        for (size_t x = 0; x < width; ++x)
+            pixel[4 * x + 3] = covered[x];
+    }
+}
+
+// Colour with alpha keeps it in the bitmap's own pixels when asked to.
 bool TPNGGraphic::KeepsAlpha(const TPngHeader& header) const
 {
     return KeepAlpha && header.ColourType == TPngColourType::RGBA;

@@ -3,6 +3,9 @@
 // filters and Adam7 interlace, with palette, gamma, background and
 // transparency chunks. Decoding goes through the PNG path the icon loader
 // shares (platform/png_*); this reader turns the rows into its bitmap.
+#include <cstdint>
+#include <vector>
+
 #include "imaging/reader_base.h"
 #include "platform/geometry.h"
 #include "formats/png/png_colours.h"
@@ -35,5 +38,7 @@ private:
     void PrepareBitmap(TStream& stream, const TChunkState& state);
     void FillBackground(TColor colour);
     bool KeepsAlpha(const TPngHeader& header) const;
+    bool KeepsCoverage(const TChunkState& state) const;
+    void TakeCoverage(const std::vector<uint8_t>& coverage);
     void WhitenRowsNeverReached(const TPngRowsRead& read);
 };

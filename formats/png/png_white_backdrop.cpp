@@ -30,6 +30,22 @@ uint8_t TPngWhiteBackdrop::AlphaOf(const TPngRow& row, int i) const
     return static_cast<uint8_t>(FHeader.BitDepth == 16 ? alpha * 255 / 65535 : alpha);
 }
 
+void TPngWhiteBackdrop::CoverRow(const TPngRow& row, uint8_t* coverage) const
+{
+    for (int i = 0; i < row.Pixels; ++i) {
+        uint8_t& covered = coverage[Column(row, i)];
+        switch (FHeader.ColourType) {
+        case TPngColourType::Gray:
+        case TPngColourType::RGB: covered = FColours.IsKey(FHeader, row.Samples, i) ? 0 : 255; break;
+        case TPngColourType::GrayAlpha: covered = AlphaOf(row, i); break;
+        case TPngColourType::Palette:
+            covered = FColours.AlphaOf(PngSample(row.Samples, static_cast<size_t>(i), FHeader.BitDepth));
+            break;
+        case TPngColourType::RGBA: break;
+        }
+    }
+}
+
 void TPngWhiteBackdrop::LayRow(const TPngRow& row, uint8_t* target) const
 {
     uint8_t lowest = 255;

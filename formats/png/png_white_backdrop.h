@@ -27,6 +27,11 @@ public:
     // Target is the bitmap row into which the colour manager has just
     // converted Row.
     void LayRow(const TPngRow& row, uint8_t* target) const;
+    // The coverage of each pixel of Row instead, into the row of a plane of
+    // one byte a pixel, for a picture that keeps its transparency. Only for
+    // the kinds without an alpha sample of their own in the bitmap (all but
+    // colour with alpha).
+    void CoverRow(const TPngRow& row, uint8_t* coverage) const;
 
 private:
     int Column(const TPngRow& row, int i) const { return row.Pass.XStart + i * row.Pass.XStep; }

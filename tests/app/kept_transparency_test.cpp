@@ -5,6 +5,10 @@
 //   convert -size 48x48 xc:none -fill '#3060C0' -draw 'rectangle 24,0 47,47' \
 //           -fill '#C0302080' -draw 'rectangle 0,24 23,47' PNG32:half_transparent.png
 //   cwebp -lossless -exact half_transparent.png -o half_transparent.webp
+//   convert half_transparent.png PNG8:half_transparent_palette.png
+//   convert half_transparent.png -colorspace Gray -type GrayscaleAlpha PNG:half_transparent_gray.png
+//   convert -size 48x48 xc:'#3060C0' -fill '#C03020' -draw 'rectangle 0,24 23,47' \
+//           -fill '#00FF00' -draw 'rectangle 0,0 23,23' -transparent '#00FF00' PNG24:half_transparent_key.png
 // The expected pixels and coverage are ImageMagick's reading of each fixture.
 #include <gtest/gtest.h>
 
@@ -107,7 +111,8 @@ TEST(KeptTransparency, OutputsHoldTheSourcesCoverageAtEverySize)
         if (!ToolAvailable(tool))
             GTEST_SKIP() << tool << " is not installed";
     const std::string data = std::string(ZV_TEST_DATA) + "/job/";
-    for (const char* fixture : {"half_transparent.png", "half_transparent.webp", "half_transparent.gif",
+    for (const char* fixture : {"half_transparent.png", "half_transparent_palette.png", "half_transparent_gray.png",
+                                "half_transparent_key.png", "half_transparent.webp", "half_transparent.gif",
                                 "half_transparent.ico"}) {
         const TRGBAImage source = ReadRGBA(data + fixture, 48, 48);
         ASSERT_EQ(source.Width, 48) << fixture;
