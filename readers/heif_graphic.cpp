@@ -107,13 +107,14 @@ std::vector<uint8_t> IccProfileOf(heif_image_handle& handle, size_t fileSize)
 
 std::vector<uint8_t> NclxProfileOf(heif_image_handle& handle)
 {
-    heif_color_profile_nclx* nclx = nullptr;
-    if (heif_image_handle_get_nclx_color_profile(&handle, &nclx).code != heif_error_Ok || !nclx)
+    heif_color_profile_nclx* given = nullptr;
+    const heif_error error = heif_image_handle_get_nclx_color_profile(&handle, &given);
+    // Owned whatever the library answered, and whatever making the profile raises.
+    const THeifPointer<heif_color_profile_nclx> nclx(given);
+    if (error.code != heif_error_Ok || !nclx)
         return {};
-    std::vector<uint8_t> profile = NclxProfile(static_cast<uint16_t>(nclx->color_primaries),
-                                               static_cast<uint16_t>(nclx->transfer_characteristics));
-    heif_nclx_color_profile_free(nclx);
-    return profile;
+    return NclxProfile(static_cast<uint16_t>(nclx->color_primaries),
+                       static_cast<uint16_t>(nclx->transfer_characteristics));
 }
 
 // The colours the file gives: an ICC profile, or primaries and transfer
