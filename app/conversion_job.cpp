@@ -78,8 +78,10 @@ TDecodedOutput DecodeOutputBitmap(const std::string& sourcePath, const TConversi
 {
     // Decoders that can decode at a smaller scale ask for the target size
     // first; it comes from the picture's own size, not the scaled one.
+    std::optional<TImageSize> ownSize;
     std::optional<TImageSize> plannedSize;
     const auto reducedSizeFor = [&](TImageSize own) {
+        ownSize = own;
         plannedSize = TargetSize(own, options);
         return NeedsReduction(own, *plannedSize, options) ? *plannedSize : own;
     };
@@ -95,11 +97,12 @@ TDecodedOutput DecodeOutputBitmap(const std::string& sourcePath, const TConversi
     }
     const TImageSize sourceSize{decoded.Bitmap->Width(), decoded.Bitmap->Height()};
     const TImageSize targetSize = plannedSize.value_or(TargetSize(sourceSize, options));
-    if (!NeedsReduction(sourceSize, targetSize, options)) {
-        if (options.ChangeResolution)
-            NoteConversion(NOwnSizeKept);
+    // Decoded at a smaller scale, the picture was reduced all the same.
+    const TImageSize own = ownSize.value_or(sourceSize);
+    if (options.ChangeResolution && !NeedsReduction(own, plannedSize.value_or(targetSize), options))
+        NoteConversion(NOwnSizeKept);
+    if (!NeedsReduction(sourceSize, targetSize, options))
         return decoded;
-    }
     std::unique_ptr<TBitmap> reduced = BitmapLike(*decoded.Bitmap, targetSize);
     ReduceWithLanczos3(*decoded.Bitmap, *reduced);
     decoded.Bitmap = std::move(reduced);

@@ -93,6 +93,16 @@ TEST(BatchRerun, APictureInsideTheBoundKeepsItsSizeAndVerboseSaysSo)
     EXPECT_EQ(outcome.Err.find("Note: " + folder.File("large.ppm")), std::string::npos) << outcome.Err;
     EXPECT_EQ(BitmapFileAsRGB(folder.File("small.bmp")).size(), 40u * 30 * 3);
     EXPECT_EQ(BitmapFileAsRGB(folder.File("large.bmp")).size(), 100u * 75 * 3);
+
+    // A JPEG photo that its decoder scales to exactly the size asked was
+    // reduced all the same (made by ImageMagick).
+    if (!ToolAvailable("convert"))
+        GTEST_SKIP() << "ImageMagick is not installed";
+    ASSERT_EQ(RunTool("convert -size 400x300 gradient:red-blue " + Quoted(folder.File("photo.jpg"))).Status, 0);
+    const TBatchOutcome scaled =
+        RunBatch({"--format=bmp", "--long-edge", "200", "--verbose", folder.File("photo.jpg")});
+    EXPECT_EQ(scaled.Err.find("Note:"), std::string::npos) << scaled.Err;
+    EXPECT_EQ(BitmapFileAsRGB(folder.File("photo.bmp")).size(), 200u * 150 * 3);
 }
 
 TEST(BatchRerun, NewOutputKindsAreReadBackBeforeTheirOriginalsGo)
