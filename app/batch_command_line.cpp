@@ -274,7 +274,7 @@ std::string BatchUsage()
            "  --height PIXELS           reduce to this height in pixels (at least 1)\n"
            "  --width PIXELS            reduce to at most this width\n"
            "  --fit WxH                 reduce to fit inside W x H pixels, e.g. --fit 1920x1080\n"
-           "  --long-edge PIXELS        reduce so that the longer side is at most PIXELS\n"
+           "  --long-edge PIXELS        reduce so that the longer side is at most PIXELS.\n"
            "                            Pictures are only ever made smaller, keeping their\n"
            "                            aspect ratio; one already small enough is converted\n"
            "                            at its own size (--verbose says so). Give at most one\n"
