@@ -31,6 +31,9 @@ for package in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
+    # Rebuilding the manual page index after every install takes a minute
+    # and nothing here searches it; man -l reads pages by path.
+    echo "man-db man-db/auto-update boolean false" | debconf-set-selections
     apt-get update
     apt-get install -y "${missing[@]}"
 fi
