@@ -49,6 +49,9 @@ constexpr long long NanosecondsPerSecond = 1000000000;
 // this bitmap too, so that a picture looks the same reduced as at its own size.
 void CopyAtOwnSize(TPicture& picture, TBitmap& output, bool keepAlpha)
 {
+    // Drawn on white first even when alpha is kept: only pictures that paint
+    // through the canvas say whether anything showed through, and metafiles
+    // paint the bitmap directly, so a transparent start would leave them clear.
     if (picture.Graphic()->GiveOpaquePixels(output) || !DrawOnWhite(*picture.Graphic(), output))
         return;
     if (keepAlpha)
