@@ -8,6 +8,7 @@
 #include "formats/bitmap/bitmap_file.h"
 #include "platform/canvas.h"
 #include "platform/exceptions.h"
+#include "platform/memory_budget.h"
 #include "platform/messages.h"
 
 ZV_DEFINE_GRAPHIC_CLASS(TBitmap, TGraphic, nullptr)
@@ -59,6 +60,9 @@ void TBitmap::CheckSizeFits(int width, int height, TPixelFormat format)
         throw EInvalidGraphic(SInvalidBitmap);
     if (width > 0 && height > 0 && RowSizeFor(format, width) > MaxBitmapBytes / static_cast<size_t>(height))
         throw EOutOfMemory(FormatMessage(SBitmapTooLarge, {std::to_string(width), std::to_string(height)}));
+    // The picture must also fit in what this process may still use: past that
+    // the out-of-memory killer ends the whole run instead of one file failing.
+    CheckMemoryFor(uint64_t{RowSizeFor(format, width)} * static_cast<uint64_t>(height));
 }
 
 void TBitmap::Reallocate(int width, int height, TPixelFormat format)
