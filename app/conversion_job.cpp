@@ -11,6 +11,7 @@
 
 #include "app/metadata_embedding.h"
 #include "app/output_naming.h"
+#include "app/output_rows.h"
 #include "app/output_verification.h"
 #include "app/output_writers.h"
 #include "app/picture_loading.h"
@@ -75,40 +76,83 @@ struct TDecodedOutput {
     bool TurnedUpright = false;  // by the source's EXIF orientation
 };
 
-// The decoded picture as the 24-bit bitmap the writers take, reduced when
-// the options ask for a smaller size.
+// The sizes of one conversion: decoders that can decode at a smaller scale
+// ask for the target size first, and it comes from the picture's own size,
+// not the scaled one.
+class TSizePlanning {
+public:
+    explicit TSizePlanning(const TConversionOptions& options) : FOptions(options) {}
+
+    TImageSize ReducedSizeFor(TImageSize own)
+    {
+        FOwnSize = own;
+        FPlannedSize = TargetSize(own, FOptions);
+        return NeedsReduction(own, *FPlannedSize, FOptions) ? *FPlannedSize : own;
+    }
+
+    // For the picture as decoded; notes when the options' size is not
+    // smaller than the picture's own (decoded at a smaller scale, the
+    // picture was reduced all the same).
+    TReductionPlan PlanReduction(TImageSize decoded) const
+    {
+        const TImageSize target = FPlannedSize.value_or(TargetSize(decoded, FOptions));
+        if (FOptions.ChangeResolution && !NeedsReduction(FOwnSize.value_or(decoded), target, FOptions))
+            NoteConversion(NOwnSizeKept);
+        const bool reduce = NeedsReduction(decoded, target, FOptions);
+        return {reduce ? target : decoded, reduce};
+    }
+
+private:
+    const TConversionOptions& FOptions;
+    std::optional<TImageSize> FOwnSize;
+    std::optional<TImageSize> FPlannedSize;
+};
+
+void CheckNotEmpty(TImageSize size)
+{
+    // An empty output would pass for a converted file.
+    if (size.Width <= 0 || size.Height <= 0)
+        throw EConversionError(SEmptyPicture);
+}
+
+// The picture loaded whole, as the 24-bit bitmap the writers take (32-bit
+// with kept alpha), reduced when the plan says so. The picture is let go
+// before reducing.
+std::unique_ptr<TBitmap> OutputOfWholePicture(std::unique_ptr<TPicture> picture, bool keepAlpha,
+                                              const TSizePlanning& sizes)
+{
+    CheckNotEmpty({picture->Width(), picture->Height()});
+    auto bitmap = std::make_unique<TBitmap>();
+    CopyAtOwnSize(*picture, *bitmap, keepAlpha);
+    picture.reset();
+    const TReductionPlan plan = sizes.PlanReduction({bitmap->Width(), bitmap->Height()});
+    if (!plan.Reduce)
+        return bitmap;
+    std::unique_ptr<TBitmap> reduced = BitmapLike(*bitmap, plan.Target);
+    ReduceWithLanczos3(*bitmap, *reduced);
+    return reduced;
+}
+
+// The decoded picture as the bitmap the writers take, reduced when the
+// options ask for a smaller size. Readers that decode in row order hand
+// their rows straight to the output, so the picture is never held whole;
+// kept transparency needs it whole.
 TDecodedOutput DecodeOutputBitmap(const std::string& sourcePath, const TConversionOptions& options)
 {
-    // Decoders that can decode at a smaller scale ask for the target size
-    // first; it comes from the picture's own size, not the scaled one.
-    std::optional<TImageSize> ownSize;
-    std::optional<TImageSize> plannedSize;
-    const auto reducedSizeFor = [&](TImageSize own) {
-        ownSize = own;
-        plannedSize = TargetSize(own, options);
-        return NeedsReduction(own, *plannedSize, options) ? *plannedSize : own;
-    };
-    TDecodedOutput decoded{std::make_unique<TBitmap>()};
-    {
-        const bool keepAlpha = KeepsTransparency(options);
-        std::unique_ptr<TPicture> picture = LoadPicture(sourcePath, reducedSizeFor, keepAlpha);
-        // An empty output would pass for a converted file.
-        if (picture->Width() <= 0 || picture->Height() <= 0)
-            throw EConversionError(SEmptyPicture);
-        decoded.TurnedUpright = TurnedUprightByDecoder(*picture->Graphic());
-        CopyAtOwnSize(*picture, *decoded.Bitmap, keepAlpha);
+    TSizePlanning sizes(options);
+    TOutputRows rows([&](TImageSize decoded) { return sizes.PlanReduction(decoded); });
+    const bool keepAlpha = KeepsTransparency(options);
+    std::unique_ptr<TPicture> picture =
+        LoadPicture(sourcePath, [&](TImageSize own) { return sizes.ReducedSizeFor(own); }, keepAlpha,
+                    keepAlpha ? nullptr : &rows);
+    TDecodedOutput decoded;
+    decoded.TurnedUpright = TurnedUprightByDecoder(*picture->Graphic());
+    if (rows.Started()) {
+        CheckNotEmpty(rows.SourceSize());
+        decoded.Bitmap = rows.TakeBitmap();
+    } else {
+        decoded.Bitmap = OutputOfWholePicture(std::move(picture), keepAlpha, sizes);
     }
-    const TImageSize sourceSize{decoded.Bitmap->Width(), decoded.Bitmap->Height()};
-    const TImageSize targetSize = plannedSize.value_or(TargetSize(sourceSize, options));
-    // Decoded at a smaller scale, the picture was reduced all the same.
-    const TImageSize own = ownSize.value_or(sourceSize);
-    if (options.ChangeResolution && !NeedsReduction(own, plannedSize.value_or(targetSize), options))
-        NoteConversion(NOwnSizeKept);
-    if (!NeedsReduction(sourceSize, targetSize, options))
-        return decoded;
-    std::unique_ptr<TBitmap> reduced = BitmapLike(*decoded.Bitmap, targetSize);
-    ReduceWithLanczos3(*decoded.Bitmap, *reduced);
-    decoded.Bitmap = std::move(reduced);
     return decoded;
 }
 

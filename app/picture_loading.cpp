@@ -3,6 +3,7 @@
 #include "app/format_table.h"
 #include "formats/jpeg/jpeg_image.h"
 #include "imaging/format_registry.h"
+#include "imaging/row_sink.h"
 #include "platform/exceptions.h"
 #include "platform/file_names.h"
 #include "platform/messages.h"
@@ -38,10 +39,12 @@ TGraphicClass DecoderClassFor(const std::string& fileName)
 }
 
 std::unique_ptr<TPicture> LoadPicture(const std::string& fileName, const TReducedSizeFor& reducedSizeFor,
-                                      bool keepAlpha)
+                                      bool keepAlpha, TRowSink* rowSink)
 {
     std::unique_ptr<TGraphic> graphic = DecoderClassFor(fileName)->Create();
     graphic->KeepAlpha = keepAlpha;
+    if (auto* handing = dynamic_cast<TRowHandingReader*>(graphic.get()))
+        handing->RowSink = rowSink;
     if (auto* jpeg = dynamic_cast<TJPEGImage*>(graphic.get()))
         jpeg->ReducedSizeFor = reducedSizeFor;
     graphic->LoadFromFile(fileName);

@@ -8,6 +8,7 @@
 #include "platform/graphic.h"
 
 class TPicture;
+class TRowSink;
 
 // The class that decodes the file: a reader that recognises its bytes, else
 // the picture container's class for what the file plainly is or for its
@@ -18,8 +19,11 @@ TGraphicClass DecoderClassFor(const std::string& fileName);
 // ReducedSizeFor, a JPEG picture that is going to be reduced much may come
 // out smaller than its own size (decoded by the codec's scaling). KeepAlpha
 // asks the reader to keep the file's transparency (see TGraphic::KeepAlpha).
+// With RowSink, a reader that decodes the file in row order hands its rows
+// there instead of holding the picture (see TRowHandingReader); the picture
+// is then empty.
 std::unique_ptr<TPicture> LoadPicture(const std::string& fileName, const TReducedSizeFor& reducedSizeFor = {},
-                                      bool keepAlpha = false);
+                                      bool keepAlpha = false, TRowSink* rowSink = nullptr);
 
 // Whether the picture's decoder turned it upright by its EXIF orientation, as
 // the JPEG, WebP and HEIF decoders do; other formats keep the pixels as stored.

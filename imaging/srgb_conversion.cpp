@@ -40,39 +40,6 @@ void ConvertPalette(TBitmap& bitmap, std::span<const uint8_t> profile)
     bitmap.SetPalette(palette);
 }
 
-// Gray pictures decoded to colour pixels: the gray level of each row (all
-// three samples hold it) goes through the gray profile.
-void ConvertGrayRows(TBitmap& bitmap, TIccTransform& transform, size_t step)
-{
-    const auto width = static_cast<size_t>(bitmap.Width());
-    std::vector<uint8_t> levels(width), colours(width * 3);
-    for (int y = 0; y < bitmap.Height(); ++y) {
-        uint8_t* row = bitmap.ScanLine(y);
-        for (size_t x = 0; x < width; ++x)
-            levels[x] = row[x * step + 1];
-        transform.Apply(levels.data(), colours.data(), width);
-        for (size_t x = 0; x < width; ++x)
-            std::copy_n(&colours[x * 3], 3, row + x * step);
-    }
-}
-
-void ConvertPixels(TBitmap& bitmap, std::span<const uint8_t> profile)
-{
-    const bool alpha = bitmap.PixelFormat() == pf32bit;
-    const TIccPixels layout = alpha ? TIccPixels::BGRA8 : TIccPixels::BGR8;
-    if (IsGrayProfile(profile)) {
-        if (std::optional<TIccTransform> transform = TransformToSRGB(profile, TIccSamples::Gray8, TIccPixels::BGR8))
-            ConvertGrayRows(bitmap, *transform, alpha ? 4 : 3);
-        return;
-    }
-    std::optional<TIccTransform> transform =
-        TransformToSRGB(profile, alpha ? TIccSamples::BGRA8 : TIccSamples::BGR8, layout);
-    if (!transform)
-        return;
-    for (int y = 0; y < bitmap.Height(); ++y)
-        transform->Apply(bitmap.ScanLine(y), bitmap.ScanLine(y), static_cast<size_t>(bitmap.Width()));
-}
-
 }  // namespace
 
 void WarnProfileIgnored(const EColourProfileError& error)
@@ -94,11 +61,47 @@ std::optional<TIccTransform> TransformToSRGB(std::span<const uint8_t> profile, T
     }
 }
 
+TSRGBRowConverter::TSRGBRowConverter(std::span<const uint8_t> profile, bool alpha)
+    : FGray(IsGrayProfile(profile)), FStep(alpha ? 4 : 3)
+{
+    if (FGray)
+        FTransform = TransformToSRGB(profile, TIccSamples::Gray8, TIccPixels::BGR8);
+    else
+        FTransform = TransformToSRGB(profile, alpha ? TIccSamples::BGRA8 : TIccSamples::BGR8,
+                                     alpha ? TIccPixels::BGRA8 : TIccPixels::BGR8);
+}
+
+TSRGBRowConverter::~TSRGBRowConverter() = default;
+
+void TSRGBRowConverter::Apply(uint8_t* row, size_t width)
+{
+    if (!FTransform)
+        return;
+    if (!FGray) {
+        FTransform->Apply(row, row, width);
+        return;
+    }
+    // Gray pictures decoded to colour pixels: the gray level (all three
+    // samples hold it) goes through the gray profile.
+    FLevels.resize(width);
+    FColours.resize(width * 3);
+    for (size_t x = 0; x < width; ++x)
+        FLevels[x] = row[x * FStep + 1];
+    FTransform->Apply(FLevels.data(), FColours.data(), width);
+    for (size_t x = 0; x < width; ++x)
+        std::copy_n(&FColours[x * 3], 3, row + x * FStep);
+}
+
 void ConvertBitmapToSRGB(TBitmap& bitmap, std::span<const uint8_t> profile)
 {
     switch (bitmap.PixelFormat()) {
     case pf24bit:
-    case pf32bit: ConvertPixels(bitmap, profile); break;
+    case pf32bit: {
+        TSRGBRowConverter converter(profile, bitmap.PixelFormat() == pf32bit);
+        for (int y = 0; converter.Converts() && y < bitmap.Height(); ++y)
+            converter.Apply(bitmap.ScanLine(y), static_cast<size_t>(bitmap.Width()));
+        break;
+    }
     case pf1bit:
     case pf4bit:
     case pf8bit: ConvertPalette(bitmap, profile); break;

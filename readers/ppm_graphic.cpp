@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "imaging/buffered_reader.h"
+#include "imaging/row_outlet.h"
 #include "platform/streams.h"
 #include "readers/ppm_text.h"
 
@@ -74,7 +75,7 @@ bool TPPMGraphic::ReadHeader(TStream& stream, uint32_t imageIndex)
     return true;
 }
 
-void TPPMGraphic::PrepareBitmap(const THeader& header)
+void TPPMGraphic::PrepareBitmap(const THeader& header, TRowOutlet& outlet)
 {
     if (SamplesOf(header.Kind) == 3) {
         SetPixelFormat(pf24bit);
@@ -86,14 +87,15 @@ void TPPMGraphic::PrepareBitmap(const THeader& header)
         // Bitmaps store 1 for black; gray maps store the gray level.
         SetPalette(ColorMgr().MakeGrayPalette(bitmap));
     }
-    SetSize(static_cast<int>(header.Width), static_cast<int>(header.Height));
+    outlet.SetSize(static_cast<int>(header.Width), static_cast<int>(header.Height));
 }
 
-void TPPMGraphic::ReadPixels(TBufferedReader& reader, const THeader& header)
+void TPPMGraphic::ReadPixels(TBufferedReader& reader, const THeader& header, TRowOutlet& outlet)
 {
     TPPMRowReader rowReader(reader, header.Kind, header.Width, header.MaxValue);
     for (uint32_t row = 0; row < header.Height; ++row) {
-        rowReader.ReadRow(ScanLine(static_cast<int>(row)));
+        rowReader.ReadRow(outlet.Row(static_cast<int>(row)));
+        outlet.RowDone();
         NotifyRowDone(static_cast<int>(row), static_cast<int>(header.Height));
     }
 }
@@ -110,6 +112,7 @@ void TPPMGraphic::LoadPixels(TStream& stream)
     CheckImageFits(static_cast<uint64_t>(stream.Remaining()) + reader.BufferedBytes(),
                    MinimumPixelBytes(header.Kind, header.Width, header.Height, header.MaxValue), header.Width,
                    header.Height, ShortName);
-    PrepareBitmap(header);
-    ReadPixels(reader, header);
+    TRowOutlet outlet(*this, RowSink);
+    PrepareBitmap(header, outlet);
+    ReadPixels(reader, header, outlet);
 }

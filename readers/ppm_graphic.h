@@ -4,10 +4,12 @@
 #include <memory>
 
 #include "imaging/reader_base.h"
+#include "imaging/row_sink.h"
 
 class TBufferedReader;
+class TRowOutlet;
 
-class TPPMGraphic : public DOzeriduZoDezazov {
+class TPPMGraphic : public DOzeriduZoDezazov, public TRowHandingReader {
     ZV_GRAPHIC_CLASS();
 
 public:
@@ -22,6 +24,6 @@ protected:
 private:
     struct THeader;
     THeader ReadMagicAndSize(TBufferedReader& reader);
-    void PrepareBitmap(const THeader& header);
-    void ReadPixels(TBufferedReader& reader, const THeader& header);
+    void PrepareBitmap(const THeader& header, TRowOutlet& outlet);
+    void ReadPixels(TBufferedReader& reader, const THeader& header, TRowOutlet& outlet);
 };

@@ -70,29 +70,33 @@ TAxisTaps AxisTaps(int sourceSize, int targetSize)
     return taps;
 }
 
-// Source rows filtered across, kept in a ring of slots: output rows move
-// down the picture, so each source row is filtered once. With four channels
-// the colours are weighted by their alpha (premultiplied), so that what is
+// Source rows filtered across as they arrive, kept in a ring of slots:
+// output rows move down the picture, so each source row is filtered once and
+// is dropped when no later output row reaches it. With four channels the
+// colours are weighted by their alpha (premultiplied), so that what is
 // transparent lends no colour to its neighbours.
 template <int Channels>
 class TFilteredRows {
 public:
-    TFilteredRows(const TBitmap& source, const TAxisTaps& columns, int targetWidth, int slots)
-        : FSource(source), FColumns(columns), FRowLength(static_cast<size_t>(targetWidth) * Channels),
+    TFilteredRows(int sourceWidth, const TAxisTaps& columns, int targetWidth, int slots)
+        : FColumns(columns), FRowLength(static_cast<size_t>(targetWidth) * Channels),
           FSlotRow(static_cast<size_t>(slots), -1), FRows(static_cast<size_t>(slots) * FRowLength),
-          FSourcePixels(static_cast<size_t>(source.Width()) * PixelFloats)
+          FSourcePixels(static_cast<size_t>(sourceWidth) * PixelFloats)
     {
     }
 
-    const float* Row(int sourceRow)
+    void Add(int sourceRow, const uint8_t* bytes)
     {
         const size_t slot = static_cast<size_t>(sourceRow) % FSlotRow.size();
-        float* row = FRows.data() + slot * FRowLength;
-        if (FSlotRow[slot] != sourceRow) {
-            Filter(sourceRow, row);
-            FSlotRow[slot] = sourceRow;
-        }
-        return row;
+        Filter(bytes, FRows.data() + slot * FRowLength);
+        FSlotRow[slot] = sourceRow;
+    }
+
+    // A row added and not yet pushed out of the ring.
+    const float* Row(int sourceRow) const
+    {
+        const size_t slot = static_cast<size_t>(sourceRow) % FSlotRow.size();
+        return FRows.data() + slot * FRowLength;
     }
 
 private:
@@ -100,9 +104,8 @@ private:
     // multiply-add over a whole pixel.
     static constexpr size_t PixelFloats = 4;
 
-    void Filter(int sourceRow, float* out)
+    void Filter(const uint8_t* bytes, float* out)
     {
-        const uint8_t* bytes = FSource.ScanLine(sourceRow);
         const size_t sourceWidth = FSourcePixels.size() / PixelFloats;
         for (size_t x = 0; x < sourceWidth; ++x)
             LoadPixel(bytes + Channels * x, &FSourcePixels[PixelFloats * x]);
@@ -135,7 +138,6 @@ private:
         }
     }
 
-    const TBitmap& FSource;
     const TAxisTaps& FColumns;
     size_t FRowLength;
     std::vector<int> FSlotRow;
@@ -177,39 +179,89 @@ void StoreRow(const std::vector<float>& sums, uint8_t* out)
     }
 }
 
+}  // namespace
+
+// The reduction of one picture for one channel count: source rows go in
+// top to bottom, and each output row is written as soon as its last tap has
+// come.
+class TRowReducerBase {
+public:
+    virtual ~TRowReducerBase() = default;
+    virtual void TakeRow(const uint8_t* row) = 0;
+};
+
+namespace {
+
 template <int Channels>
-void Reduce(const TBitmap& source, TBitmap& target)
-{
-    const int width = target.Width();
-    const int height = target.Height();
-    const TAxisTaps columns = AxisTaps(source.Width(), width);
-    const TAxisTaps rows = AxisTaps(source.Height(), height);
-    // The rows one output row needs are consecutive, and later output rows
-    // need later rows, so a ring as large as the widest tap set suffices.
-    TFilteredRows<Channels> filtered(source, columns, width, std::min(source.Height(), MostTaps(rows, height)));
-    const size_t rowLength = static_cast<size_t>(width) * Channels;
-    std::vector<float> sums(rowLength);
-    for (int y = 0; y < height; ++y) {
-        std::fill(sums.begin(), sums.end(), 0.0f);
-        const int first = rows.First[static_cast<size_t>(y)];
-        for (int k = first; k < first + rows.Count(y); ++k) {
-            const float weight = rows.Weights[static_cast<size_t>(k)];
-            const float* row = filtered.Row(rows.Sources[static_cast<size_t>(k)]);
-            for (size_t i = 0; i < rowLength; ++i)
-                sums[i] += weight * row[i];
-        }
-        StoreRow<Channels>(sums, target.ScanLine(y));
+class TRowReducer final : public TRowReducerBase {
+public:
+    TRowReducer(TImageSize source, TBitmap& target)
+        : FTarget(target), FColumns(AxisTaps(source.Width, target.Width())),
+          FRows(AxisTaps(source.Height, target.Height())),
+          // The rows one output row needs are consecutive, and later output
+          // rows need later rows, so a ring as large as the widest tap set
+          // suffices.
+          FFiltered(source.Width, FColumns, target.Width(), std::min(source.Height, MostTaps(FRows, target.Height()))),
+          FSums(static_cast<size_t>(target.Width()) * Channels)
+    {
     }
-}
+
+    void TakeRow(const uint8_t* row) override
+    {
+        FFiltered.Add(FSourceRows, row);
+        while (FNextOutput < FTarget.Height() && LastTap(FNextOutput) <= FSourceRows)
+            WriteOutputRow(FNextOutput++);
+        ++FSourceRows;
+    }
+
+private:
+    int LastTap(int y) const { return FRows.Sources[static_cast<size_t>(FRows.First[static_cast<size_t>(y) + 1] - 1)]; }
+
+    void WriteOutputRow(int y)
+    {
+        std::fill(FSums.begin(), FSums.end(), 0.0f);
+        const int first = FRows.First[static_cast<size_t>(y)];
+        for (int k = first; k < first + FRows.Count(y); ++k) {
+            const float weight = FRows.Weights[static_cast<size_t>(k)];
+            const float* row = FFiltered.Row(FRows.Sources[static_cast<size_t>(k)]);
+            for (size_t i = 0; i < FSums.size(); ++i)
+                FSums[i] += weight * row[i];
+        }
+        StoreRow<Channels>(FSums, FTarget.ScanLine(y));
+    }
+
+    TBitmap& FTarget;
+    const TAxisTaps FColumns;
+    const TAxisTaps FRows;
+    TFilteredRows<Channels> FFiltered;
+    std::vector<float> FSums;
+    int FSourceRows = 0;
+    int FNextOutput = 0;
+};
 
 }  // namespace
 
+TLanczosRowReducer::TLanczosRowReducer(TImageSize source, TBitmap& target)
+{
+    if (target.Width() <= 0 || target.Height() <= 0 || source.Width <= 0 || source.Height <= 0)
+        return;
+    if (target.HasAlpha())
+        FReducer = std::make_unique<TRowReducer<4>>(source, target);
+    else
+        FReducer = std::make_unique<TRowReducer<3>>(source, target);
+}
+
+TLanczosRowReducer::~TLanczosRowReducer() = default;
+
+void TLanczosRowReducer::TakeRow(const uint8_t* row)
+{
+    if (FReducer)
+        FReducer->TakeRow(row);
+}
+
 void ReduceWithLanczos3(const TBitmap& source, TBitmap& target)
 {
-    if (target.Width() <= 0 || target.Height() <= 0 || source.Width() <= 0 || source.Height() <= 0)
-        return;
-    if (source.HasAlpha())
-        Reduce<4>(source, target);
-    else
-        Reduce<3>(source, target);
+    TLanczosRowReducer reducer({source.Width(), source.Height()}, target);
+    for (int y = 0; y < source.Height(); ++y)
+        reducer.TakeRow(source.ScanLine(y));
 }

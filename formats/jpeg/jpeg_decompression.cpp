@@ -8,11 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "formats/jpeg/jpeg_stream_source.h"
 #include "platform/bitmap.h"
 #include "platform/messages.h"
 #include "codecs/jpeg_errors.h"
 #include "imaging/bitmap_orientation.h"
 #include "imaging/exif_orientation.h"
+#include "imaging/row_sink.h"
 #include "imaging/srgb_conversion.h"
 #include "platform/warning.h"
 
@@ -126,19 +128,58 @@ public:
     // Rows from here on are painted white, so decoding them is wasted.
     bool RowsLost() const { return FFirstLost >= 0; }
 
+    // The first row painted white: the picture's height when none is.
+    int FirstLostRow(int height) const { return FFirstLost >= 0 ? FFirstLost : height; }
+
     void Report(TBitmap& target) const
     {
-        if (!FErrors.LostData)
-            return;
-        for (int y = std::max(FFirstLost, 0); FFirstLost >= 0 && y < target.Height(); ++y)
+        for (int y = FirstLostRow(target.Height()); y < target.Height(); ++y)
             target.WhitenPixels(y, 0);
-        ShowWarning(FormatMessage(FFirstLost >= 0 ? SJPEGRowsLost : SJPEGScansLost, {FErrors.LostDataMessage}));
+        Warn();
+    }
+
+    void Warn() const
+    {
+        if (FErrors.LostData)
+            ShowWarning(FormatMessage(FFirstLost >= 0 ? SJPEGRowsLost : SJPEGScansLost, {FErrors.LostDataMessage}));
     }
 
 private:
     const TJPEGErrorManager& FErrors;
     const bool FLostBeforeRows;
     int FFirstLost = -1;
+};
+
+// Reads the rows of a started decompression as blue, green, red: ink goes
+// through the file's profile where it has one, else through the plain
+// inversion.
+class TInkRows {
+public:
+    TInkRows(const jpeg_decompress_struct& info, bool ink, std::span<const uint8_t> profile)
+        : FInk(ink), FInverted(info.saw_Adobe_marker), FWidth(static_cast<int>(info.output_width)),
+          FInkRow(ink ? static_cast<size_t>(FWidth) * 4 : 0),
+          FInkProfile(ink ? TransformToSRGB(profile, FInverted ? TIccSamples::CMYK8Inverted : TIccSamples::CMYK8,
+                                            TIccPixels::BGR8)
+                          : std::nullopt)
+    {
+    }
+
+    void Read(TJPEGDecompressor& decompressor, uint8_t* bgr)
+    {
+        JSAMPROW rows[1] = {FInk ? FInkRow.data() : bgr};
+        decompressor.Run([&] { jpeg_read_scanlines(&decompressor.Info(), rows, 1); });
+        if (FInkProfile)
+            FInkProfile->Apply(FInkRow.data(), bgr, static_cast<size_t>(FWidth));
+        else if (FInk)
+            ConvertCMYKRow(FInkRow.data(), FWidth, FInverted, bgr);
+    }
+
+private:
+    bool FInk;
+    bool FInverted;
+    int FWidth;
+    std::vector<JSAMPLE> FInkRow;
+    std::optional<TIccTransform> FInkProfile;
 };
 
 // Reads every row of a started decompression into target, up to the band
@@ -153,22 +194,13 @@ void ReadPixels(TJPEGDecompressor& decompressor, bool ink, std::span<const uint8
     target.ReleaseImage();
     target.SetPixelFormat(pf24bit);
     target.SetSize(width, height);
-    std::vector<JSAMPLE> inkRow(ink ? static_cast<size_t>(width) * 4 : 0);
-    const std::optional<TIccTransform> inkProfile =
-        ink ? TransformToSRGB(profile, info.saw_Adobe_marker ? TIccSamples::CMYK8Inverted : TIccSamples::CMYK8,
-                              TIccPixels::BGR8)
-            : std::nullopt;
+    TInkRows inkRows(info, ink, profile);
     TLostRows lost(decompressor);
     for (int y = 0; y < height; ++y) {
-        JSAMPROW rows[1] = {ink ? inkRow.data() : target.ScanLine(y)};
-        decompressor.Run([&] { jpeg_read_scanlines(&info, rows, 1); });
+        inkRows.Read(decompressor, target.ScanLine(y));
         lost.RowRead(info, y);
         if (lost.RowsLost())
             break;
-        if (inkProfile)
-            inkProfile->Apply(inkRow.data(), target.ScanLine(y), static_cast<size_t>(width));
-        else if (ink)
-            ConvertCMYKRow(inkRow.data(), width, info.saw_Adobe_marker, target.ScanLine(y));
     }
     if (!ink)
         ConvertBitmapToSRGB(target, profile);
@@ -190,6 +222,72 @@ void ChooseScaling(jpeg_decompress_struct& info, bool swapsSides, const TReduced
     info.scale_denom = static_cast<unsigned>(JPEGScaleDenominator(upright, reducedSizeFor(upright)));
 }
 
+// What the header says of the picture, with the codec's output set: blue,
+// green, red (or ink, converted row by row) at the scaling the caller's
+// reduction allows.
+struct TJPEGLayout {
+    std::vector<uint8_t> Profile;
+    TOrientation Orientation;
+    bool Ink;
+};
+
+TJPEGLayout ReadHeader(TJPEGDecompressor& decompressor, const TReducedSizeFor& reducedSizeFor)
+{
+    jpeg_decompress_struct& info = decompressor.Info();
+    decompressor.Run([&] {
+        jpeg_save_markers(&info, ExifMarker, 0xFFFF);
+        jpeg_save_markers(&info, ICCMarker, 0xFFFF);
+        jpeg_read_header(&info, TRUE);
+    });
+    TJPEGLayout layout{EmbeddedProfile(info), OrientationOf(info), IsFourComponentInk(info.jpeg_color_space)};
+    info.out_color_space = layout.Ink ? JCS_CMYK : JCS_EXT_BGR;
+    if (reducedSizeFor)
+        ChooseScaling(info, SwapsSides(layout.Orientation), reducedSizeFor);
+    return layout;
+}
+
+// Hands the rows of a started decompression to the sink. One band of rows is
+// held back: where the data runs out, the whole band goes over white, as it
+// does in a bitmap.
+void HandRowsOver(TJPEGDecompressor& decompressor, const TJPEGLayout& layout, TRowSink& sink)
+{
+    jpeg_decompress_struct& info = decompressor.Info();
+    const int width = static_cast<int>(info.output_width);
+    const int height = static_cast<int>(info.output_height);
+    const size_t rowBytes = static_cast<size_t>(width) * 3;
+    const int band = info.max_v_samp_factor * info.min_DCT_scaled_size;
+    sink.StartRows({width, height});
+    TInkRows inkRows(info, layout.Ink, layout.Profile);
+    TLostRows lost(decompressor);
+    TSRGBRowConverter colours(layout.Ink ? std::span<const uint8_t>{} : std::span<const uint8_t>(layout.Profile), false);
+    std::vector<uint8_t> held(static_cast<size_t>(band) * rowBytes);
+    int heldFrom = 0;
+    const auto handOver = [&](int end) {
+        for (int y = heldFrom; y < end; ++y)
+            sink.TakeRow(&held[static_cast<size_t>(y - heldFrom) * rowBytes]);
+    };
+    for (int y = 0; y < height; ++y) {
+        if (y - heldFrom == band) {
+            handOver(y);
+            heldFrom = y;
+        }
+        uint8_t* row = &held[static_cast<size_t>(y - heldFrom) * rowBytes];
+        inkRows.Read(decompressor, row);
+        lost.RowRead(info, y);
+        if (lost.RowsLost())
+            break;
+        colours.Apply(row, static_cast<size_t>(width));
+    }
+    const int firstLost = lost.FirstLostRow(height);
+    handOver(firstLost);
+    const std::vector<uint8_t> white(rowBytes, 255);
+    for (int y = firstLost; y < height; ++y)
+        sink.TakeRow(white.data());
+    lost.Warn();
+    if (!lost.RowsLost())
+        decompressor.Run([&] { jpeg_finish_decompress(&info); });
+}
+
 }  // namespace
 
 int JPEGScaleDenominator(TImageSize full, TImageSize reduced)
@@ -208,28 +306,31 @@ void DecompressJPEG(const uint8_t* data, size_t size, TBitmap& target, const TRe
 {
     TJPEGDecompressor decompressor;
     jpeg_decompress_struct& info = decompressor.Info();
-    decompressor.Run([&] {
-        jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
-        jpeg_save_markers(&info, ExifMarker, 0xFFFF);
-        jpeg_save_markers(&info, ICCMarker, 0xFFFF);
-        jpeg_read_header(&info, TRUE);
-    });
-    const std::vector<uint8_t> profile = EmbeddedProfile(info);
-    const TOrientation orientation = OrientationOf(info);
+    // An empty buffer is refused by the codec's error exit.
+    decompressor.Run([&] { jpeg_mem_src(&info, data, static_cast<unsigned long>(size)); });
+    const TJPEGLayout layout = ReadHeader(decompressor, reducedSizeFor);
     CheckBitmapSize(info.image_width, info.image_height);
-    if (SwapsSides(orientation))
+    if (SwapsSides(layout.Orientation))
         CheckBitmapSize(info.image_height, info.image_width);
-
-    const bool ink = IsFourComponentInk(info.jpeg_color_space);
-    info.out_color_space = ink ? JCS_CMYK : JCS_EXT_BGR;
-    if (reducedSizeFor)
-        ChooseScaling(info, SwapsSides(orientation), reducedSizeFor);
     decompressor.Run([&] { jpeg_start_decompress(&info); });
-    if (orientation == TOrientation::AsStored) {
-        ReadPixels(decompressor, ink, profile, target);
+    if (layout.Orientation == TOrientation::AsStored) {
+        ReadPixels(decompressor, layout.Ink, layout.Profile, target);
         return;
     }
     TBitmap stored;
-    ReadPixels(decompressor, ink, profile, stored);
-    OrientBitmap(stored, orientation, target);
+    ReadPixels(decompressor, layout.Ink, layout.Profile, stored);
+    OrientBitmap(stored, layout.Orientation, target);
+}
+
+bool DecompressJPEGRows(TStream& stream, TRowSink& sink, const TReducedSizeFor& reducedSizeFor)
+{
+    TJPEGDecompressor decompressor;
+    TJPEGStreamSource source;
+    InstallStreamSource(decompressor.Info(), source, stream);
+    const TJPEGLayout layout = ReadHeader(decompressor, reducedSizeFor);
+    if (layout.Orientation != TOrientation::AsStored)
+        return false;
+    decompressor.Run([&] { jpeg_start_decompress(&decompressor.Info()); });
+    HandRowsOver(decompressor, layout, sink);
+    return true;
 }

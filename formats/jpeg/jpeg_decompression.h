@@ -7,6 +7,8 @@
 #include "platform/geometry.h"
 
 class TBitmap;
+class TRowSink;
+class TStream;
 
 // Answers, for a picture's upright size, the size it is going to be reduced
 // to (its own size when it is not reduced).
@@ -29,3 +31,10 @@ int JPEGScaleDenominator(TImageSize full, TImageSize reduced);
 // header has been read. With ReducedSizeFor, a picture that is going to be
 // reduced much is decoded at the scaling JPEGScaleDenominator chooses.
 void DecompressJPEG(const uint8_t* data, size_t size, TBitmap& target, const TReducedSizeFor& reducedSizeFor = {});
+
+// Decodes the stream's JPEG picture into Sink row by row, read from the
+// stream in pieces, so that neither the file nor the picture is ever held
+// whole; otherwise as DecompressJPEG. A picture that its EXIF orientation
+// turns cannot come out row by row: false, with nothing handed over and the
+// stream read past its header.
+bool DecompressJPEGRows(TStream& stream, TRowSink& sink, const TReducedSizeFor& reducedSizeFor = {});

@@ -47,6 +47,14 @@ void TJPEGImage::SaveToStream(TStream& stream)
 
 void TJPEGImage::LoadFromStream(TStream& stream)
 {
+    if (RowSink) {
+        const int64_t start = stream.Position();
+        FData.clear();
+        FBitmap = std::make_unique<TBitmap>();
+        if (DecompressJPEGRows(stream, *RowSink, ReducedSizeFor))
+            return;
+        stream.SetPosition(start);
+    }
     std::vector<uint8_t> data(static_cast<size_t>(stream.Remaining()));
     if (!data.empty())
         stream.ReadBuffer(data.data(), data.size());

@@ -8,10 +8,11 @@
 
 #include "platform/graphic.h"
 #include "formats/jpeg/jpeg_decompression.h"
+#include "imaging/row_sink.h"
 
 class TBitmap;
 
-class TJPEGImage : public TGraphic {
+class TJPEGImage : public TGraphic, public TRowHandingReader {
     ZV_GRAPHIC_CLASS();
 
 public:
@@ -36,7 +37,9 @@ public:
     // none; an empty image gives no bytes at all.
     void SaveToStream(TStream& stream) override;
     // Keeps the stream's bytes as the JPEG data and decodes them, turned
-    // upright as their EXIF orientation says.
+    // upright as their EXIF orientation says. With RowSink, a picture that
+    // needs no turning goes there row by row instead, and neither its bytes
+    // nor its pixels are kept.
     void LoadFromStream(TStream& stream) override;
     void Draw(TCanvas& canvas, const TRect& rect) const override;
     bool GiveOpaquePixels(TBitmap& target) override;

@@ -6,6 +6,7 @@
 
 #include "formats/png/png_embedded_profile.h"
 #include "formats/png/png_image_data_inflating.h"
+#include "imaging/row_outlet.h"
 #include "imaging/srgb_conversion.h"
 #include "platform/streams.h"
 #include "platform/warning.h"
@@ -209,7 +210,7 @@ void TPNGGraphic::ReadAncillaryChunk(TPngChunkReader& chunks, TChunkState& state
     }
 }
 
-void TPNGGraphic::PrepareBitmap(TStream& stream, const TChunkState& state)
+void TPNGGraphic::PrepareBitmap(TStream& stream, const TChunkState& state, TRowOutlet& outlet)
 {
     const TPngHeader& header = state.Header;
     const TPixelFormat format = ConfigurePngColourManager(ColorMgr(), header);
@@ -220,15 +221,16 @@ void TPNGGraphic::PrepareBitmap(TStream& stream, const TChunkState& state)
         SetAlphaFormat(afDefined);
     if (IsIndexed(format))
         SetPalette(MakePngPalette(ColorMgr(), header, state.Colours, !KeepsCoverage(state)));
-    SetSize(header.Width, header.Height);
+    outlet.SetSize(header.Width, header.Height);
     FillBackground(state.Background);
 }
 
 TPNGGraphic::TImageOutcome TPNGGraphic::LoadImage(TStream& stream, TPngChunkReader& chunks, bool atImageData, const TChunkState& state)
 {
     NotifyStarting(STransfering);
-    PrepareBitmap(stream, state);
     const TPngHeader& header = state.Header;
+    TRowOutlet outlet(*this, HandsRowsOver(header) ? RowSink : nullptr);
+    PrepareBitmap(stream, state, outlet);
     const TPngWhiteBackdrop backdrop(header, state.Colours, ColorMgr().TargetBits());
     const size_t lastPass = PngPasses(header.Interlaced).size() - 1;
     // Coverage the bitmap has no place for yet; what is never decoded is covered.
@@ -238,7 +240,7 @@ TPNGGraphic::TImageOutcome TPNGGraphic::LoadImage(TStream& stream, TPngChunkRead
     if (atImageData) {
         TPngImageData data(chunks);
         read = ReadPngRows(header, data, [&](const TPngRow& row) {
-            uint8_t* target = ScanLine(row.Y);
+            uint8_t* target = outlet.Row(row.Y);
             ColorMgr().ConvertScanline({row.Samples}, target, static_cast<uint32_t>(header.Width), row.Pass.Mask);
             if (!coverage.empty())
                 backdrop.CoverRow(row, coverage.data() + size_t(row.Y) * size_t(header.Width));
@@ -246,11 +248,15 @@ TPNGGraphic::TImageOutcome TPNGGraphic::LoadImage(TStream& stream, TPngChunkRead
                 backdrop.LayRow(row, target);
             if (&row.Pass == &PngPasses(header.Interlaced)[lastPass])
                 NotifyRowDone(row.Y, header.Height);
+            outlet.RowDone();
         });
         more = data.SkipRest();
     }
     if (!read.Complete) {
-        WhitenRowsNeverReached(read);
+        if (outlet.HandsRowsOver())
+            outlet.HandOverWhiteRest();
+        else
+            WhitenRowsNeverReached(read);
         ShowWarning(SImageDataEndsEarly);
     }
     if (!coverage.empty())
@@ -278,6 +284,11 @@ void TPNGGraphic::TakeCoverage(const std::vector<uint8_t>& coverage)
         for (size_t x = 0; x < width; ++x)
             pixel[4 * x + 3] = covered[x];
     }
+}
+
+bool TPNGGraphic::HandsRowsOver(const TPngHeader& header) const
+{
+    return RowSink != nullptr && !header.Interlaced && !KeepAlpha;
 }
 
 // Colour with alpha keeps it in the bitmap's own pixels when asked to.

@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "imaging/reader_base.h"
+#include "imaging/row_sink.h"
 #include "platform/geometry.h"
 #include "formats/png/png_colours.h"
 #include "formats/png/png_scanlines.h"
 
-class TPNGGraphic : public DOzeriduZoDezazov {
+class TRowOutlet;
+
+class TPNGGraphic : public DOzeriduZoDezazov, public TRowHandingReader {
     ZV_GRAPHIC_CLASS();
 
 public:
@@ -35,7 +38,10 @@ private:
     };
     // At the first IDAT chunk, or at the end of a file without one.
     TImageOutcome LoadImage(TStream& stream, TPngChunkReader& chunks, bool atImageData, const TChunkState& state);
-    void PrepareBitmap(TStream& stream, const TChunkState& state);
+    void PrepareBitmap(TStream& stream, const TChunkState& state, TRowOutlet& outlet);
+    // Rows go to the sink as they are decoded: interlaced files fill every
+    // row in seven passes, and kept transparency needs the whole picture.
+    bool HandsRowsOver(const TPngHeader& header) const;
     void FillBackground(TColor colour);
     bool KeepsAlpha(const TPngHeader& header) const;
     bool KeepsCoverage(const TChunkState& state) const;

@@ -1,0 +1,42 @@
+#include "app/output_rows.h"
+
+#include <cstring>
+#include <utility>
+
+#include "platform/bitmap.h"
+#include "resample/lanczos_reducer.h"
+
+TOutputRows::TOutputRows(TPlanReduction planReduction) : FPlanReduction(std::move(planReduction)) {}
+
+TOutputRows::~TOutputRows() = default;
+
+void TOutputRows::StartRows(TImageSize size)
+{
+    FStarted = true;
+    FSourceSize = size;
+    FBitmap = std::make_unique<TBitmap>();
+    // An empty picture is refused once loading ends.
+    if (size.Width <= 0 || size.Height <= 0)
+        return;
+    const TReductionPlan plan = FPlanReduction(size);
+    FBitmap->SetSize(plan.Target.Width, plan.Target.Height);
+    if (plan.Reduce)
+        FReducer = std::make_unique<TLanczosRowReducer>(size, *FBitmap);
+}
+
+void TOutputRows::TakeRow(const uint8_t* bgr)
+{
+    if (FRowsTaken >= FSourceSize.Height)
+        return;
+    if (FReducer)
+        FReducer->TakeRow(bgr);
+    else
+        std::memcpy(FBitmap->ScanLine(FRowsTaken), bgr, static_cast<size_t>(FSourceSize.Width) * 3);
+    ++FRowsTaken;
+}
+
+std::unique_ptr<TBitmap> TOutputRows::TakeBitmap()
+{
+    FReducer.reset();
+    return std::move(FBitmap);
+}

@@ -1,0 +1,63 @@
+#include "formats/jpeg/jpeg_stream_source.h"
+
+#include <jerror.h>
+
+#include "platform/streams.h"
+
+namespace {
+
+const JOCTET EndOfImage[2] = {0xFF, 0xD9};
+
+TJPEGStreamSource& SourceOf(j_decompress_ptr library)
+{
+    return *reinterpret_cast<TJPEGStreamSource*>(library->src);
+}
+
+void StartSource(j_decompress_ptr) {}
+
+boolean FillBuffer(j_decompress_ptr library)
+{
+    TJPEGStreamSource& source = SourceOf(library);
+    const size_t count = source.Stream->Read(source.Buffer.data(), source.Buffer.size());
+    if (count == 0) {
+        WARNMS(library, JWRN_JPEG_EOF);
+        source.Pub.next_input_byte = EndOfImage;
+        source.Pub.bytes_in_buffer = sizeof EndOfImage;
+        return TRUE;
+    }
+    source.Pub.next_input_byte = source.Buffer.data();
+    source.Pub.bytes_in_buffer = count;
+    return TRUE;
+}
+
+void SkipBytes(j_decompress_ptr library, long count)
+{
+    if (count <= 0)
+        return;
+    jpeg_source_mgr& source = *library->src;
+    auto remaining = static_cast<size_t>(count);
+    while (remaining > source.bytes_in_buffer) {
+        remaining -= source.bytes_in_buffer;
+        source.bytes_in_buffer = 0;
+        FillBuffer(library);
+    }
+    source.next_input_byte += remaining;
+    source.bytes_in_buffer -= remaining;
+}
+
+void EndSource(j_decompress_ptr) {}
+
+}  // namespace
+
+void InstallStreamSource(jpeg_decompress_struct& library, TJPEGStreamSource& source, TStream& stream)
+{
+    source.Stream = &stream;
+    source.Pub.init_source = StartSource;
+    source.Pub.fill_input_buffer = FillBuffer;
+    source.Pub.skip_input_data = SkipBytes;
+    source.Pub.resync_to_restart = jpeg_resync_to_restart;
+    source.Pub.term_source = EndSource;
+    source.Pub.next_input_byte = nullptr;
+    source.Pub.bytes_in_buffer = 0;
+    library.src = &source.Pub;
+}

@@ -1,0 +1,158 @@
+// Readers that hand their rows over must give the very bytes of the picture
+// loaded whole: at its own size, reduced, and for damaged files alike. Every
+// picture file under tests/data and the fuzzers' seeds whose reader hands
+// rows over is tried as it is and cut off at 60 %.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/output_rows.h"
+#include "app/output_verification.h"
+#include "app/picture_loading.h"
+#include "imaging/row_sink.h"
+#include "platform/bitmap.h"
+#include "platform/exceptions.h"
+#include "platform/picture.h"
+#include "platform/warning.h"
+#include "resample/lanczos_reducer.h"
+#include "tests/test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What loading one way gave: the output's rows, or the load error, and the
+// warnings on the way.
+struct TLoadResult {
+    std::vector<std::vector<uint8_t>> Rows;
+    std::string Error;
+    std::vector<std::string> Warnings;
+    bool HandedOver = false;
+};
+
+std::vector<std::vector<uint8_t>> RowsOf(const TBitmap& bitmap)
+{
+    std::vector<std::vector<uint8_t>> rows;
+    const size_t length = static_cast<size_t>(bitmap.Width()) * 3;
+    for (int y = 0; y < bitmap.Height(); ++y)
+        rows.emplace_back(bitmap.ScanLine(y), bitmap.ScanLine(y) + length);
+    return rows;
+}
+
+// A third of the picture's own size each way, or the own size.
+TImageSize TargetFor(TImageSize own, bool reduce)
+{
+    return reduce ? TImageSize{std::max(1, own.Width / 3), std::max(1, own.Height / 3)} : own;
+}
+
+// The rows of a picture loaded whole, drawn on white and reduced to Target
+// (or to a third of the decoded size when the reader asked for none).
+std::vector<std::vector<uint8_t>> WholeRows(TPicture& picture, std::optional<TImageSize> target, bool reduce)
+{
+    TBitmap whole;
+    if (!picture.Graphic()->GiveOpaquePixels(whole))
+        DrawOnWhite(*picture.Graphic(), whole);
+    if (!reduce)
+        return RowsOf(whole);
+    const TImageSize size = target.value_or(TargetFor({whole.Width(), whole.Height()}, reduce));
+    TBitmap reduced;
+    reduced.SetSize(size.Width, size.Height);
+    ReduceWithLanczos3(whole, reduced);
+    return RowsOf(reduced);
+}
+
+TLoadResult LoadWhole(const std::string& path, bool reduce)
+{
+    TLoadResult result;
+    TWarningLog warnings(TWarningLog::HoldBack);
+    std::optional<TImageSize> target;
+    try {
+        const auto picture = LoadPicture(path, [&](TImageSize own) { return *(target = TargetFor(own, reduce)); });
+        result.Rows = WholeRows(*picture, target, reduce);
+    } catch (const Exception& error) {
+        result.Error = error.Message();
+    }
+    result.Warnings = warnings.Texts();
+    return result;
+}
+
+TLoadResult LoadHandedOver(const std::string& path, bool reduce)
+{
+    TLoadResult result;
+    TWarningLog warnings(TWarningLog::HoldBack);
+    std::optional<TImageSize> target;
+    TOutputRows rows([&](TImageSize decoded) {
+        const TImageSize size = target.value_or(TargetFor(decoded, reduce));
+        return TReductionPlan{size, reduce};
+    });
+    try {
+        const auto picture =
+            LoadPicture(path, [&](TImageSize own) { return *(target = TargetFor(own, reduce)); }, false, &rows);
+        result.HandedOver = rows.Started();
+        result.Rows = rows.Started() ? RowsOf(*rows.TakeBitmap()) : WholeRows(*picture, target, reduce);
+    } catch (const Exception& error) {
+        result.Error = error.Message();
+    }
+    result.Warnings = warnings.Texts();
+    return result;
+}
+
+bool ReaderHandsRowsOver(const std::string& path)
+{
+    try {
+        const auto graphic = DecoderClassFor(path)->Create();
+        return dynamic_cast<TRowHandingReader*>(graphic.get()) != nullptr;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+std::vector<std::string> FilesWhoseReaderHandsRowsOver()
+{
+    std::vector<std::string> files;
+    for (const fs::path folder : {fs::path(ZV_TEST_DATA), fs::path(ZV_TEST_DATA) / ".." / "fuzz" / "corpus"})
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (entry.is_regular_file() && ReaderHandsRowsOver(entry.path().string()))
+                files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The file's first 60 %, as a download cut short leaves it.
+std::string CutCopy(const std::string& path, const TTemporaryFolder& folder)
+{
+    std::vector<uint8_t> bytes = ReadWholeFile(path);
+    bytes.resize(bytes.size() * 6 / 10);
+    const std::string cut = folder.File("cut" + fs::path(path).extension().string());
+    WriteWholeFile(cut, bytes);
+    return cut;
+}
+
+TEST(RowHandOver, GivesTheBytesOfThePictureLoadedWhole)
+{
+    const TTemporaryFolder folder;
+    const std::vector<std::string> files = FilesWhoseReaderHandsRowsOver();
+    ASSERT_GE(files.size(), 50u);
+    int handedOver = 0;
+    for (const std::string& file : files)
+        for (const std::string& path : {file, CutCopy(file, folder)})
+            for (const bool reduce : {false, true}) {
+                SCOPED_TRACE(path == file ? file : file + ", cut");
+                SCOPED_TRACE(reduce ? "reduced" : "own size");
+                const TLoadResult whole = LoadWhole(path, reduce);
+                const TLoadResult handed = LoadHandedOver(path, reduce);
+                EXPECT_EQ(handed.Error, whole.Error);
+                EXPECT_EQ(handed.Warnings, whole.Warnings);
+                EXPECT_TRUE(handed.Rows == whole.Rows);
+                handedOver += handed.HandedOver ? 1 : 0;
+            }
+    // Interlaced files and those that fail early aside, most do.
+    EXPECT_GE(handedOver, static_cast<int>(files.size()));
+}
+
+}  // namespace
