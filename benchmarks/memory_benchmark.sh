@@ -93,6 +93,13 @@ ratio() {
 
 notes=()
 
+# Notes the failure $3 of the program $2 in the row $1, without the program's
+# own name before its message.
+add_note() {
+    local program=${2##*/}
+    notes+=("$1, $program: ${3#"$program: "}")
+}
+
 # Prints the table row $1: ours is the command up to "--", the peer the rest.
 compare_row() {
     local name=$1 ours_seconds ours_mib ours_failure command=()
@@ -101,9 +108,9 @@ compare_row() {
     shift
     measure_command "${command[@]}"
     ours_seconds=$seconds ours_mib=$mib ours_failure=$failure
-    [ -z "$ours_failure" ] || notes+=("$name, zavoruvor-batch: $ours_failure")
+    [ -z "$ours_failure" ] || add_note "$name" "${command[0]}" "$ours_failure"
     measure_command "$@"
-    [ -z "$failure" ] || notes+=("$name, $1: $failure")
+    [ -z "$failure" ] || add_note "$name" "$1" "$failure"
     if [ -n "$ours_failure" ]; then
         echo "| $name | failed after $ours_seconds | $ours_mib | $seconds | $mib | - | - |"
     else
