@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <utility>
+
+#include "app/file_list.h"
 
 namespace {
 
@@ -17,14 +20,34 @@ constexpr int MaxJobs = 256;
     throw EConversionError(message + " (see --help)");
 }
 
-int ParseInteger(const std::string& option, const std::string& text, int minimum, int maximum)
+std::optional<int> WholeNumber(const std::string& text)
 {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < minimum || value > maximum)
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+int ParseInteger(const std::string& option, const std::string& text, int minimum, int maximum)
+{
+    const std::optional<int> value = WholeNumber(text);
+    if (!value || *value < minimum || *value > maximum)
         Refuse(option + " needs a whole number from " + std::to_string(minimum) + " to " + std::to_string(maximum) +
                ", not \"" + text + "\"");
-    return value;
+    return *value;
+}
+
+// "K/N": part K, counted from 0, of N parts.
+TShard ParseShard(const std::string& text)
+{
+    const size_t slash = text.find('/');
+    const std::optional<int> index = WholeNumber(text.substr(0, slash));
+    const std::optional<int> count = slash == std::string::npos ? std::nullopt : WholeNumber(text.substr(slash + 1));
+    if (!index || !count || *count < 1 || *index < 0 || *index >= *count)
+        Refuse("--shard needs K/N with 0 <= K < N, part K of N parts counted from 0 (0/4 to 3/4 for four), not \"" +
+               text + "\"");
+    return {*index, *count};
 }
 
 std::string LowerCase(std::string text)
@@ -128,6 +151,48 @@ bool ParseOutputOption(const std::string& argument, const std::function<std::str
     return true;
 }
 
+// Where more names of files come from.
+struct TFileListSource {
+    std::optional<std::string> Path;  // --files-from
+    bool NullSeparated = false;       // --null, -0
+};
+
+// The options that choose the files the run converts; false for any other
+// argument.
+bool ParseListOption(const std::string& argument, const std::function<std::string()>& value,
+                     TBatchCommand& command, TFileListSource& list)
+{
+    if (argument == "--files-from") {
+        if (list.Path)
+            Refuse("Give --files-from only once");
+        list.Path = value();
+        if (list.Path->empty())
+            Refuse("--files-from needs a file name, or - for standard input");
+    } else if (argument == "--null" || argument == "-0") {
+        list.NullSeparated = true;
+    } else if (argument == "--shard") {
+        command.Shard = ParseShard(value());
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The names of --files-from follow those of the command line. --help and
+// --version read none: they convert nothing.
+void AddListedFiles(TBatchCommand& command, const TFileListSource& list, std::istream& standardInput)
+{
+    if (!list.Path) {
+        if (list.NullSeparated)
+            Refuse("--null (-0) applies to the list of --files-from, which is not given");
+        return;
+    }
+    if (command.ShowHelp || command.ShowVersion)
+        return;
+    const std::vector<std::string> names = ReadFileList(*list.Path, list.NullSeparated ? '\0' : '\n', standardInput);
+    command.Files.insert(command.Files.end(), names.begin(), names.end());
+}
+
 // Encoder options that the chosen format would not use are refused rather
 // than silently ignored.
 void CheckOptionsFitFormat(const TConversionOptions& options)
@@ -151,9 +216,10 @@ void CheckOptionsFitFormat(const TConversionOptions& options)
 
 }  // namespace
 
-TBatchCommand ParseBatchCommandLine(const std::vector<std::string>& arguments)
+TBatchCommand ParseBatchCommandLine(const std::vector<std::string>& arguments, std::istream& standardInput)
 {
     TBatchCommand command;
+    TFileListSource list;
     bool resizeGiven = false;
     bool optionsEnded = false;
     std::string outputDir;
@@ -227,20 +293,29 @@ TBatchCommand ParseBatchCommandLine(const std::vector<std::string>& arguments)
             command.ReportFile = value();
             if (command.ReportFile.empty())
                 Refuse("--report needs a file name");
-        } else if (!ParseOutputOption(argument, value, command, resizeGiven)) {
+        } else if (!ParseOutputOption(argument, value, command, resizeGiven) &&
+                   !ParseListOption(argument, value, command, list)) {
             Refuse("Unknown option " + argument);
         }
         if (inlineValue && !valueTaken)
             Refuse(argument + " takes no value");
     }
-    if (!command.ShowHelp && !command.ShowVersion && command.Files.empty())
-        Refuse("No files given");
     CheckOptionsFitFormat(command.Options);
     if (command.DryRun && !command.ReportFile.empty())
         Refuse("--report has nothing to report in a --dry-run, which converts nothing");
+    // Last, so that a mistyped option is told before a list is waited for.
+    AddListedFiles(command, list, standardInput);
+    if (!command.ShowHelp && !command.ShowVersion && command.Files.empty())
+        Refuse(list.Path ? "No files given: the list of --files-from is empty" : "No files given");
     if (!outputDir.empty())
         command.Options.OutputFolders = MirrorBelowCommonParent(outputDir, command.Files);
     return command;
+}
+
+TBatchCommand ParseBatchCommandLine(const std::vector<std::string>& arguments)
+{
+    std::istringstream nothing;
+    return ParseBatchCommandLine(arguments, nothing);
 }
 
 std::string BatchUsage()
@@ -250,6 +325,7 @@ std::string BatchUsage()
         presets += "    " + std::to_string(i) + (i < 10 ? "   " : "  ") + PresetItems[i] + " (height " +
                    std::to_string(TargetHeights[i]) + ")\n";
     return "Usage: zavoruvor-batch [OPTION]... FILE|FOLDER...\n"
+           "  or:  zavoruvor-batch [OPTION]... --files-from LIST [FILE|FOLDER]...\n"
            "Converts each FILE, in order, into the target format and writes the result\n"
            "next to it under the same base name: photo.tif becomes photo.jpg. A FOLDER\n"
            "stands for the files in it whose extension the program reads, in name order.\n"
@@ -297,6 +373,21 @@ std::string BatchUsage()
            "                            before converting anything\n"
            "  --recursive, -r           folders: also the files in their subfolders; each\n"
            "                            subfolder comes after the files of its folder\n"
+           "  --files-from LIST         also convert the files and folders that the file\n"
+           "                            LIST names, one a line (- reads standard input),\n"
+           "                            after those of the command line; empty lines are\n"
+           "                            skipped, e.g. --files-from todo.txt\n"
+           "  --null, -0                the names in LIST end with a NUL byte, not a line\n"
+           "                            end, as find -print0 writes them, e.g.\n"
+           "                            find -print0 | zavoruvor-batch -0 --files-from -\n"
+           "  --shard K/N               convert only part K (0 to N-1) of the list split\n"
+           "                            into N parts, so that N runs, at once and on\n"
+           "                            several machines, do what one run does: files\n"
+           "                            whose outputs could take one name (same output\n"
+           "                            folder and base name) share a part, and are named\n"
+           "                            and numbered as in one run; e.g. --shard 2/4\n"
+           "                            --files-from list.txt. The summary, the dry run\n"
+           "                            and the report cover the part.\n"
            "  --output-dir DIR          write the outputs under DIR instead of beside their\n"
            "                            sources, mirroring the folders below the common\n"
            "                            parent folder of the FILEs and FOLDERs (a FOLDER\n"

@@ -13,5 +13,5 @@ int main(int argc, char** argv)
     // run between files: the run finishes and says the list was lost.
     ::signal(SIGPIPE, SIG_IGN);
     TImagingSession imaging;
-    return RunBatchCommand({argv + 1, argv + argc}, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
+    return RunBatchCommand({argv + 1, argv + argc}, std::cin, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
 }

@@ -12,6 +12,7 @@
 #include "app/batch_dry_run.h"
 #include "app/batch_engine.h"
 #include "app/batch_report_file.h"
+#include "app/batch_shard.h"
 #include "app/output_naming.h"
 #include "app/picture_files.h"
 #include "app/user_message.h"
@@ -231,12 +232,12 @@ void RefuseUnaskedInPlace(const TBatchCommand& command)
 
 }  // namespace
 
-int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                    bool showProgress)
+int RunBatchCommand(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out,
+                    std::ostream& err, bool showProgress)
 {
     TBatchCommand command;
     try {
-        command = ParseBatchCommandLine(arguments);
+        command = ParseBatchCommandLine(arguments, in);
         if (command.ShowHelp) {
             out << BatchUsage();
             return ExitSuccess;
@@ -250,7 +251,9 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
         command.Files = ExpandFolders(command, err);
         if (command.Files.empty())
             throw EConversionError(SNothingToConvert);
+        // Every part refuses what the whole run would refuse.
         RefuseUnaskedInPlace(command);
+        command.Files = FilesOfShard(command.Files, command.Options, command.Shard);
     } catch (const std::exception& error) {
         err << BatchProgramPrefix << AsSentence(error.what()) << std::endl;
         return ExitUsage;

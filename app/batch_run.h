@@ -1,6 +1,6 @@
 #pragma once
-// zavoruvor-batch as a function: the arguments in, the lines it prints out,
-// the exit status back.
+// zavoruvor-batch as a function: the arguments and standard input in, the
+// lines it prints out, the exit status back.
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -15,6 +15,7 @@ inline constexpr const char* BatchProgramPrefix = "zavoruvor-batch: ";
 // The note for a file listed again, which is converted once.
 void PrintRepeatedFile(const std::string& file, const std::string& earlier, std::ostream& err);
 
-// ShowProgress: Err is a terminal, where a line shows how far the run has come.
-int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                    bool showProgress = false);
+// In: read for "--files-from -". ShowProgress: Err is a terminal, where a
+// line shows how far the run has come.
+int RunBatchCommand(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out,
+                    std::ostream& err, bool showProgress = false);

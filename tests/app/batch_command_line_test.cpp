@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "app/batch_command_line.h"
 
 namespace {
@@ -137,6 +139,28 @@ TEST(BatchCommandLine, OutputOptionsSetTheirSettings)
         EXPECT_TRUE(c.Holds(ParseBatchCommandLine(c.Arguments).Options)) << testing::PrintToString(c.Arguments);
 }
 
+TEST(BatchCommandLine, ShardAndListOptions)
+{
+    const std::pair<std::string, std::pair<int, int>> shards[] = {
+        {"0/1", {0, 1}}, {"3/4", {3, 4}}, {"0/4", {0, 4}}, {"999/1000", {999, 1000}}};
+    for (const auto& [text, part] : shards) {
+        const TShard shard = ParseBatchCommandLine({"--shard", text, "x"}).Shard;
+        EXPECT_EQ(std::make_pair(shard.Index, shard.Count), part) << text;
+    }
+    EXPECT_EQ(ParseBatchCommandLine({"x"}).Shard.Count, 1);
+
+    // The list's names follow those of the command line; an output folder
+    // mirrors from the parent of all of them.
+    using namespace std::string_literals;
+    std::istringstream list("/p/b/y.bmp\0\0/p/c/z.bmp\0"s);
+    const TBatchCommand command =
+        ParseBatchCommandLine({"--output-dir=/out", "-0", "--files-from", "-", "/p/a/x.bmp"}, list);
+    EXPECT_EQ(command.Files, (std::vector<std::string>{"/p/a/x.bmp", "/p/b/y.bmp", "/p/c/z.bmp"}));
+    EXPECT_EQ(command.Options.OutputFolders.SourceRoot, "/p");
+    // --help reads no list, which may be standard input.
+    EXPECT_TRUE(ParseBatchCommandLine({"--help", "--files-from", "/no/such/list"}).ShowHelp);
+}
+
 TEST(BatchCommandLine, RefusesWhatItCannotUse)
 {
     const std::vector<std::vector<std::string>> cases = {
@@ -180,6 +204,20 @@ TEST(BatchCommandLine, RefusesWhatItCannotUse)
         {"--fit", "10x10", "--long-edge", "10", "x"},
         {"--suffix", "a/b", "x"},
         {"--skip-existing=yes", "x"},
+        {"--shard", "3/2", "x"},
+        {"--shard", "2/2", "x"},
+        {"--shard", "x", "x"},
+        {"--shard", "1/0", "x"},
+        {"--shard=-1/2", "x"},
+        {"--shard", "1", "x"},
+        {"--shard", "/2", "x"},
+        {"--shard", "0/2/1", "x"},
+        {"--shard", " 0/2", "x"},
+        {"-0", "x"},
+        {"--null=yes", "--files-from=-", "x"},
+        {"--files-from=", "x"},
+        {"--files-from", "-", "--files-from", "-", "x"},
+        {"--files-from", "-"},
     };
     for (const auto& arguments : cases)
         EXPECT_THROW(ParseBatchCommandLine(arguments), EConversionError) << testing::PrintToString(arguments);

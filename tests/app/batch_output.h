@@ -27,10 +27,11 @@ struct TBatchOutcome {
     std::string Out, Err;
 };
 
-// zavoruvor-batch run in this process.
-inline TBatchOutcome RunBatch(const std::vector<std::string>& arguments)
+// zavoruvor-batch run in this process, reading StandardInput.
+inline TBatchOutcome RunBatch(const std::vector<std::string>& arguments, const std::string& standardInput = {})
 {
+    std::istringstream in(standardInput);
     std::ostringstream out, err;
-    const int status = RunBatchCommand(arguments, out, err);
+    const int status = RunBatchCommand(arguments, in, out, err);
     return {status, out.str(), WithoutRunTime(err.str())};
 }
