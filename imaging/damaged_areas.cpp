@@ -49,5 +49,11 @@ void TDamagedAreas::Report(TBitmap& bitmap) const
                 std::memset(row + size_t(area.Left) * pixelBytes, 0xFF, size_t(right - area.Left) * pixelBytes);
         }
     }
-    ShowWarning(FWarning);
+    Warn();
+}
+
+void TDamagedAreas::Warn() const
+{
+    if (FDamaged)
+        ShowWarning(FWarning);
 }

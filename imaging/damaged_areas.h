@@ -21,6 +21,10 @@ public:
     void MarkDamaged() { FDamaged = true; }
     // Paints the areas white and warns once, when damaged.
     void Report(TBitmap& bitmap) const;
+    // Only warns: for pictures handed over row by row, whose areas were
+    // painted on the way (see Areas).
+    void Warn() const;
+    const std::vector<TRect>& Areas() const { return FAreas; }
 
 private:
     std::string FWarning;

@@ -1,6 +1,7 @@
 #include "imaging/row_outlet.h"
 
-#include <vector>
+#include <algorithm>
+#include <cstring>
 
 #include "imaging/reader_base.h"
 #include "imaging/row_sink.h"
@@ -12,11 +13,11 @@ TRowOutlet::TRowOutlet(DOzeriduZoDezazov& reader, TRowSink* sink) : FReader(read
 
 TRowOutlet::~TRowOutlet() = default;
 
-void TRowOutlet::SetSize(int width, int height)
+void TRowOutlet::SetSize(int width, int height, int bandRows)
 {
     FHeight = height;
     // A transparent bitmap's key colour may be its bottom-left pixel, which
-    // one row does not hold; a profile the colour manager leaves to the end
+    // a band does not hold; a profile the colour manager leaves to the end
     // of loading converts the whole bitmap. Such pictures stay whole.
     if (FReader.Transparent() || !FReader.ColorMgr().UnusedSourceProfile().empty())
         FSink = nullptr;
@@ -24,49 +25,77 @@ void TRowOutlet::SetSize(int width, int height)
         FReader.SetSize(width, height);
         return;
     }
-    FReader.SetSize(width, 1);
-    // 24-bit rows are already what drawing on white gives; other layouts are
-    // drawn, as the whole picture would be.
-    if (FReader.PixelFormat() != pf24bit) {
-        FOnWhite = std::make_unique<TBitmap>();
-        FOnWhite->SetSize(width, 1);
-    }
+    FReader.SetSize(width, std::clamp(bandRows, 1, std::max(height, 1)));
+    FPainted.resize(static_cast<size_t>(std::max(width, 0)) * 3);
     FSink->StartRows({width, height});
 }
 
 uint8_t* TRowOutlet::Row(int y)
 {
-    return FReader.ScanLine(FSink ? 0 : y);
+    return FReader.ScanLine(FSink ? y - FRowsDone : y);
 }
 
-void TRowOutlet::RowDone()
+void TRowOutlet::RowsDone(int end, std::span<const TRect> whiteAreas)
 {
-    if (FSink)
-        HandOver();
-    ++FRowsDone;
+    end = std::min(end, FHeight);
+    if (!FSink) {
+        FRowsDone = std::max(FRowsDone, end);
+        return;
+    }
+    if (FReader.PixelFormat() != pf24bit)
+        DrawBandOnWhite();
+    for (int y = FRowsDone; y < end; ++y)
+        HandOver(y, whiteAreas);
+    FRowsDone = std::max(FRowsDone, end);
+    if (FReader.Height() > 1)
+        WhitenBand();
 }
 
 void TRowOutlet::HandOverWhiteRest()
 {
     if (!FSink)
         return;
-    const std::vector<uint8_t> white(static_cast<size_t>(FReader.Width()) * 3, 255);
+    std::fill(FPainted.begin(), FPainted.end(), uint8_t{255});
     for (; FRowsDone < FHeight; ++FRowsDone)
-        FSink->TakeRow(white.data());
+        FSink->TakeRow(FPainted.data());
 }
 
-void TRowOutlet::HandOver()
+void TRowOutlet::WhitenBand()
+{
+    for (int y = 0; y < FReader.Height(); ++y)
+        FReader.WhitenPixels(y, 0);
+}
+
+// Layouts other than 24 bits are drawn, as the whole picture would be.
+void TRowOutlet::DrawBandOnWhite()
 {
     if (!FOnWhite) {
-        FSink->TakeRow(FReader.ScanLine(0));
-        return;
+        FOnWhite = std::make_unique<TBitmap>();
+        FOnWhite->SetSize(FReader.Width(), FReader.Height());
     }
-    FOnWhite->WhitenPixels(0, 0);
+    for (int y = 0; y < FOnWhite->Height(); ++y)
+        FOnWhite->WhitenPixels(y, 0);
     TCanvas& canvas = FOnWhite->Canvas();
     canvas.Draw(0, 0, FReader);
     if (canvas.ShowedThrough() && !FNotedTransparency) {
         NoteConversion(STransparencyOverWhite);
         FNotedTransparency = true;
     }
-    FSink->TakeRow(FOnWhite->ScanLine(0));
+}
+
+void TRowOutlet::HandOver(int y, std::span<const TRect> whiteAreas)
+{
+    const int bandRow = y - FRowsDone;
+    const uint8_t* row = FReader.PixelFormat() == pf24bit ? FReader.ScanLine(bandRow) : FOnWhite->ScanLine(bandRow);
+    bool painted = false;
+    for (const TRect& area : whiteAreas) {
+        const int left = std::max(area.Left, 0), right = std::min(area.Right, FReader.Width());
+        if (y < area.Top || y >= area.Bottom || left >= right)
+            continue;
+        if (!painted)
+            std::memcpy(FPainted.data(), row, FPainted.size());
+        painted = true;
+        std::memset(FPainted.data() + static_cast<size_t>(left) * 3, 0xFF, static_cast<size_t>(right - left) * 3);
+    }
+    FSink->TakeRow(painted ? FPainted.data() : row);
 }

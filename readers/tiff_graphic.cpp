@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 
 #include "platform/conversion_notes.h"
@@ -11,6 +12,7 @@
 #include "readers/tiff_blocks.h"
 #include "readers/tiff_compression.h"
 #include "imaging/damaged_areas.h"
+#include "imaging/row_outlet.h"
 #include "readers/tiff_samples.h"
 
 ZV_DEFINE_GRAPHIC_CLASS(TTIFFGraphic, DOzeriduZoDezazov, &TTIFFGraphic::ProbeStream)
@@ -355,6 +357,18 @@ void TTIFFGraphic::SetUpPalette()
     }
 }
 
+namespace {
+
+int TallestBlock(const TBlockLayout& layout)
+{
+    int rows = 1;
+    for (uint32_t block = 0; block < layout.BlocksPerPlane(); ++block)
+        rows = std::max(rows, layout.Area(block).Height());
+    return rows;
+}
+
+}  // namespace
+
 TBlockLayout TTIFFGraphic::Layout() const
 {
     const uint32_t planes = SeparatePlanes() ? Props.SampleCount : 1;
@@ -386,11 +400,13 @@ void TTIFFGraphic::LoadPixels(TStream&)
     const uint64_t bitmapBytes =
         uint64_t(Props.PixelWidth) * uint64_t(Props.PixelHeight) * uint64_t(BitsPerPixel(PixelFormat())) / 8;
     CheckImageFits(FFile->Size(), bitmapBytes / MaxCompressionRatio, Props.PixelWidth, Props.PixelHeight, FormatName);
-    SetSize(Props.PixelWidth, Props.PixelHeight);
+    const TBlockLayout layout = Layout();
+    TRowOutlet outlet(*this, RowSink);
+    // Handed over, a band holds one strip or one row of tiles.
+    outlet.SetSize(Props.PixelWidth, Props.PixelHeight, TallestBlock(layout));
     ProgressArea.Right = Props.PixelWidth;
     SetUpPalette();
 
-    const TBlockLayout layout = Layout();
     FBlockProps = Props;
     FBlockProps.PixelWidth = int32_t(layout.DecodedWidth());
     FBlockProps.PixelHeight = tiled ? int32_t(Props.TileRows) : Props.PixelHeight;
@@ -407,7 +423,7 @@ void TTIFFGraphic::LoadPixels(TStream&)
     NotifyEnding();
     NotifyStarting(STransfering);
     try {
-        ReadBlocks(layout, decoding, damage);
+        ReadBlocks(layout, decoding, damage, outlet);
     } catch (...) {
         if (decoding.Decoder)
             try {
@@ -418,7 +434,10 @@ void TTIFFGraphic::LoadPixels(TStream&)
     }
     if (decoding.Decoder)
         decoding.Decoder->EndDecode();
-    damage.Report(*this);
+    if (outlet.HandsRowsOver())
+        damage.Warn();
+    else
+        damage.Report(*this);
 }
 
 // The horizontal predictor is undone on 8- and 16-bit samples; deeper ones,
@@ -439,8 +458,10 @@ void TTIFFGraphic::PrepareBlockProperties(const TBlockLayout& layout, uint32_t b
     FBlockProps.StripRowCounts = {layout.NominalRows(block)};
 }
 
-void TTIFFGraphic::ReadBlocks(const TBlockLayout& layout, TBlockDecoding& decoding, TDamagedAreas& damage)
+void TTIFFGraphic::ReadBlocks(const TBlockLayout& layout, TBlockDecoding& decoding, TDamagedAreas& damage,
+                              TRowOutlet& outlet)
 {
+    size_t areasHandedOver = 0;
     const uint32_t lineBytes = PlaneLineBytes(layout);
     std::vector<std::vector<uint8_t>> planes(layout.Planes());
     for (uint32_t block = 0; block < layout.BlocksPerPlane(); ++block) {
@@ -457,11 +478,14 @@ void TTIFFGraphic::ReadBlocks(const TBlockLayout& layout, TBlockDecoding& decodi
                 damage.MarkDamaged();
         }
         const uint32_t shownRows = std::min<uint32_t>(goodRows, uint32_t(area.Height()));
-        ConvertRows(layout, block, planes, shownRows);
+        ConvertRows(layout, block, planes, shownRows, outlet);
         damage.Add({area.Left, area.Top + int(shownRows), area.Right, area.Bottom});
-        if (area.Right == Props.PixelWidth)
-            for (int y = area.Top; y < area.Bottom; ++y)
-                NotifyRowDone(y + 1, Props.PixelHeight);
+        if (area.Right != Props.PixelWidth)
+            continue;
+        for (int y = area.Top; y < area.Bottom; ++y)
+            NotifyRowDone(y + 1, Props.PixelHeight);
+        outlet.RowsDone(area.Bottom, std::span(damage.Areas()).subspan(areasHandedOver));
+        areasHandedOver = damage.Areas().size();
     }
 }
 
@@ -493,7 +517,7 @@ TTIFFGraphic::TBlockData TTIFFGraphic::DecodeBlock(uint32_t dataIndex, TBlockDec
 }
 
 void TTIFFGraphic::ConvertRows(const TBlockLayout& layout, uint32_t block, std::vector<std::vector<uint8_t>>& planes,
-                               uint32_t rows)
+                               uint32_t rows, TRowOutlet& outlet)
 {
     const TRect& area = layout.Area(block);
     const uint32_t lineBytes = PlaneLineBytes(layout);
@@ -508,13 +532,13 @@ void TTIFFGraphic::ConvertRows(const TBlockLayout& layout, uint32_t block, std::
                                         Props.Flags.Contains(flBigEndian));
             rowStarts[plane] = start;
         }
-        ConvertRow(rowStarts, area.Top + int(row), area.Left, uint32_t(area.Width()));
+        ConvertRow(rowStarts, outlet.Row(area.Top + int(row)), area.Left, uint32_t(area.Width()));
     }
 }
 
-void TTIFFGraphic::ConvertRow(const std::vector<const void*>& planes, int y, int left, uint32_t count)
+void TTIFFGraphic::ConvertRow(const std::vector<const void*>& planes, uint8_t* row, int left, uint32_t count)
 {
-    uint8_t* target = ScanLine(y) + size_t(left) * size_t(BitsPerPixel(PixelFormat())) / 8;
+    uint8_t* target = row + size_t(left) * size_t(BitsPerPixel(PixelFormat())) / 8;
     const std::vector<const void*>& rows = F8BitRows.empty() ? planes : RowsIn8Bits(planes, count);
     if (!FGrayRow.empty()) {
         const bool separate = rows.size() > 1;

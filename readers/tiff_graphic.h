@@ -7,15 +7,17 @@
 #include <vector>
 
 #include "imaging/reader_base.h"
+#include "imaging/row_sink.h"
 #include "readers/tiff_directory.h"
 #include "readers/tiff_rows.h"
 #include "readers/tiff_samples.h"
 
 class TBlockLayout;
 class TDamagedAreas;
+class TRowOutlet;
 struct TBlockDecoding;
 
-class TTIFFGraphic : public DOzeriduZoDezazov {
+class TTIFFGraphic : public DOzeriduZoDezazov, public TRowHandingReader {
     ZV_GRAPHIC_CLASS();
 
 public:
@@ -39,7 +41,7 @@ private:
     void SetUpPalette();
     TBlockLayout Layout() const;
     void PrepareBlockProperties(const TBlockLayout& layout, uint32_t block);
-    void ReadBlocks(const TBlockLayout& layout, TBlockDecoding& decoding, TDamagedAreas& damage);
+    void ReadBlocks(const TBlockLayout& layout, TBlockDecoding& decoding, TDamagedAreas& damage, TRowOutlet& outlet);
     struct TBlockData {
         uint32_t Rows;  // whole rows the data gave
         bool Damaged;   // the data was missing, cut or ended early
@@ -48,8 +50,8 @@ private:
     TBlockData DecodeBlock(uint32_t dataIndex, TBlockDecoding& decoding, std::vector<uint8_t>& target,
                            uint32_t lineBytes);
     void ConvertRows(const TBlockLayout& layout, uint32_t block, std::vector<std::vector<uint8_t>>& planes,
-                     uint32_t rows);
-    void ConvertRow(const std::vector<const void*>& planes, int y, int left, uint32_t count);
+                     uint32_t rows, TRowOutlet& outlet);
+    void ConvertRow(const std::vector<const void*>& planes, uint8_t* target, int left, uint32_t count);
     // The rows of each plane as 8-bit levels, in F8BitRows.
     const std::vector<const void*>& RowsIn8Bits(const std::vector<const void*>& planes, uint32_t count);
     void RequireKnownPredictor() const;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/header_size.h"
 #include "app/output_rows.h"
 #include "app/output_verification.h"
 #include "app/picture_loading.h"
@@ -102,10 +103,18 @@ TLoadResult LoadHandedOver(const std::string& path, bool reduce)
     return result;
 }
 
+// Pictures of more pixels than this take tens of seconds each way under the
+// sanitizers; large pictures are the memory benchmark's part.
+constexpr int64_t MostPixelsTried = 4'000'000;
+
 bool ReaderHandsRowsOver(const std::string& path)
 {
     try {
-        const auto graphic = DecoderClassFor(path)->Create();
+        const TGraphicClass decoderClass = DecoderClassFor(path);
+        const auto graphic = decoderClass->Create();
+        const std::optional<TImageSize> size = PictureSizeFromHeader(path, decoderClass);
+        if (size && int64_t{size->Width} * size->Height > MostPixelsTried)
+            return false;
         return dynamic_cast<TRowHandingReader*>(graphic.get()) != nullptr;
     } catch (const Exception&) {
         return false;
