@@ -23,6 +23,7 @@ packages=(
     xvfb xauth x11-utils                      # the window's titles as an X11 desktop shows them (xprop)
     help2man man-db                           # the man page made from --help and read back
     desktop-file-utils shared-mime-info       # the desktop entry checked, and its MIME types
+    parallel jq                               # GNU parallel runs the parts of one batch at once; jq merges their reports
 )
 
 missing=()
