@@ -24,6 +24,7 @@ packages=(
     help2man man-db                           # the man page made from --help and read back
     desktop-file-utils shared-mime-info       # the desktop entry checked, and its MIME types
     parallel jq                               # GNU parallel runs the parts of one batch at once; jq merges their reports
+    slurmctld slurmd slurm-client munge       # the Slurm recipe's test starts its own one-machine cluster
 )
 
 missing=()
