@@ -1,7 +1,8 @@
 // One fuzz input through everything that reads files: content detection and
 // the reader it picks, then every picture class that loads by extension; what
-// loads is also drawn, as the conversion draws it. Failures must be
-// exceptions with a message; anything else is a finding.
+// loads is also drawn, as the conversion draws it, and readers that hand rows
+// over are tried that way too. Failures must be exceptions with a message;
+// anything else is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,14 +18,33 @@
 #include "platform/streams.h"
 #include "platform/warning.h"
 #include "tests/fuzz/fuzz_alpha.h"
+#include "tests/fuzz/fuzz_row_sink.h"
 
 namespace {
 
 // A small target: drawing is clipped to it whatever size the file claims.
 constexpr int DrawingSize = 32;
 
+// Readers that can hand rows over do so too, where the conversion lets them.
+void HandRowsOverQuietly(TGraphicClass graphicClass, const uint8_t* data, size_t size)
+{
+    TMemoryStream stream(std::vector<uint8_t>(data, data + size));
+    std::unique_ptr<TGraphic> graphic = graphicClass->Create();
+    auto* handing = dynamic_cast<TRowHandingReader*>(graphic.get());
+    if (!handing)
+        return;
+    TCheckingRowSink sink;
+    handing->RowSink = &sink;
+    try {
+        graphic->LoadFromStream(stream);
+        sink.CheckComplete();
+    } catch (const Exception&) {
+    }
+}
+
 void LoadQuietly(TGraphicClass graphicClass, const uint8_t* data, size_t size)
 {
+    HandRowsOverQuietly(graphicClass, data, size);
     TMemoryStream stream(std::vector<uint8_t>(data, data + size));
     std::unique_ptr<TGraphic> graphic = graphicClass->Create();
     graphic->KeepAlpha = KeepsAlphaFor(size);

@@ -16,6 +16,7 @@
 #include "platform/warning.h"
 #include "formats/png/png_graphic.h"
 #include "tests/fuzz/fuzz_alpha.h"
+#include "tests/fuzz/fuzz_row_sink.h"
 
 namespace {
 
@@ -56,6 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     try {
         DecodePngImage(bytes);
+    } catch (const Exception&) {
+    }
+    TMemoryStream again(bytes);
+    TPNGGraphic handing;
+    TCheckingRowSink sink;
+    handing.RowSink = &sink;
+    try {
+        handing.LoadFromStream(again);
+        sink.CheckComplete();
     } catch (const Exception&) {
     }
     return 0;
