@@ -229,6 +229,8 @@ void TBitmap::SaveToStream(TStream& stream)
 
 void TBitmap::CopyBitmap(const TBitmap& source)
 {
+    // Writers copy the picture they are given: a second picture's worth.
+    CheckMemoryFor(source.FBits.size());
     FBits = source.FBits.Clone();
     FWidth = source.FWidth;
     FHeight = source.FHeight;

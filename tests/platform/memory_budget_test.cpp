@@ -142,17 +142,23 @@ std::string OutputOfChild(std::string (*body)())
     return output;
 }
 
-// Lets the address space grow by 1.5 GB from here, as "prlimit --as" would
-// (AddressSanitizer cannot start under a small limit), then allocates a
-// 108 MB bitmap, which is checked and fits, and asks for a 1.8 GB one.
-std::string AllocateUnderAddressSpaceLimit()
+// Lets the address space grow by Headroom bytes from here, as "prlimit --as"
+// would; AddressSanitizer cannot start under a small limit.
+bool LimitAddressSpaceGrowth(uint64_t headroom)
 {
     uint64_t pages = 0;
     std::ifstream("/proc/self/statm") >> pages;
     rlimit limit{};
     ::getrlimit(RLIMIT_AS, &limit);
-    limit.rlim_cur = pages * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE)) + 1'500'000'000;
-    if (::setrlimit(RLIMIT_AS, &limit) != 0)
+    limit.rlim_cur = pages * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE)) + headroom;
+    return ::setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+// Under 1.5 GB to spare, a 108 MB bitmap, which is checked and fits, and a
+// 1.8 GB one.
+std::string AllocateUnderAddressSpaceLimit()
+{
+    if (!LimitAddressSpaceGrowth(1'500'000'000))
         return "setrlimit failed";
     TBitmap small;
     small.SetSize(6000, 6000);
@@ -173,12 +179,35 @@ std::string AllocateUnderAddressSpaceLimit()
     return output;
 }
 
+// Under 200 MB to spare, a 108 MB bitmap fits once but not twice.
+std::string CopyUnderAddressSpaceLimit()
+{
+    if (!LimitAddressSpaceGrowth(200'000'000))
+        return "setrlimit failed";
+    TBitmap original;
+    original.SetSize(6000, 6000);
+    TBitmap copy;
+    try {
+        copy.Assign(original);
+        return "copied";
+    } catch (const EOutOfMemory& error) {
+        return error.Message();
+    }
+}
+
 TEST(MemoryBudget, BitmapBeyondTheAddressSpaceLimitFailsWithTheSizes)
 {
     const std::string output = OutputOfChild(AllocateUnderAddressSpaceLimit);
     // Of the 1.5 GB, the small bitmap and what the allocator keeps leave between 1.0 and 1.5.
     const std::string refusal = R"(Cannot hold the picture in memory: it needs 1\.8 GB; 1\.[0-5] GB available\n)";
     EXPECT_TRUE(std::regex_match(output, std::regex("small allocated\n" + refusal + refusal))) << output;
+}
+
+TEST(MemoryBudget, CopyBeyondTheAddressSpaceLimitFailsWithTheSizes)
+{
+    const std::string output = OutputOfChild(CopyUnderAddressSpaceLimit);
+    const std::regex refusal(R"(Cannot hold the picture in memory: it needs 108 MB; \d\d MB available)");
+    EXPECT_TRUE(std::regex_match(output, refusal)) << output;
 }
 
 }  // namespace
