@@ -9,9 +9,10 @@
 # table of wall seconds (best of RUNS, default 1 here: each run reads
 # gigabytes), peak resident memory (largest of the runs) and the ratios
 # ours / vips, and the message of each failed run. Then shows the refusal of a
-# picture that does not fit: an 8000 x 6000 PPM (144 MB of pixels) converted
-# under prlimit --as, at the smallest limit in steps of 50 MB at which the
-# program starts and refuses it.
+# picture that does not fit: an 8000 x 6000 interlaced PNG (144 MB of pixels,
+# which its interlacing keeps from being converted row by row) converted under
+# prlimit --as, at the smallest limit in steps of 50 MB at which the program
+# starts and refuses it.
 # The pictures are photo-like (blurred colour noise enlarged 50 times, with
 # fine grain), made by vips commands that stream, so making them takes little
 # memory, in a folder under /tmp that is removed at the end.
@@ -144,7 +145,8 @@ medium_width=$(scaled 8000) medium_height=$(scaled 6000)
 start=$(date +%s)
 make_big_pictures "$big_width" "$big_height"
 make_picture "$work/medium.png" "$medium_width" "$medium_height" 2
-vips black "$work/refused.ppm" 8000 6000 --bands 3
+vips black "$work/black.v" 8000 6000 --bands 3
+vips pngsave "$work/black.v" "$work/refused.png" --interlace
 echo "Pictures made in $(($(date +%s) - start)) s (scale $scale); bytes per pixel of the big one:" \
      "$(for kind in tif png jpg; do
             echo "$kind $(calc "$(stat -c %s "$work/big.$kind") / ($big_width * $big_height)")"
@@ -167,4 +169,4 @@ if [ ${#notes[@]} -gt 0 ]; then
     printf -- '- %s\n' "${notes[@]}"
     echo
 fi
-show_refusal "$work/refused.ppm"
+show_refusal "$work/refused.png"
