@@ -71,8 +71,12 @@ std::unique_ptr<TBitmap> BitmapLike(const TBitmap& source, TImageSize size)
     return bitmap;
 }
 
+// The output as the bitmap the writers take, or, for a picture handed over
+// row by row at its own size to a target that takes rows, already encoded.
 struct TDecodedOutput {
     std::unique_ptr<TBitmap> Bitmap;
+    std::optional<std::vector<uint8_t>> Encoded;
+    TImageSize Size;
     bool TurnedUpright = false;  // by the source's EXIF orientation
 };
 
@@ -137,10 +141,11 @@ std::unique_ptr<TBitmap> OutputOfWholePicture(std::unique_ptr<TPicture> picture,
 // options ask for a smaller size. Readers that decode in row order hand
 // their rows straight to the output, so the picture is never held whole;
 // kept transparency needs it whole.
-TDecodedOutput DecodeOutputBitmap(const std::string& sourcePath, const TConversionOptions& options)
+TDecodedOutput DecodeOutput(const std::string& sourcePath, const TConversionOptions& options)
 {
     TSizePlanning sizes(options);
-    TOutputRows rows([&](TImageSize decoded) { return sizes.PlanReduction(decoded); });
+    TOutputRows rows([&](TImageSize decoded) { return sizes.PlanReduction(decoded); },
+                     [&](TImageSize size) { return RowEncoderFor(options.Format, options.Encoder, size); });
     const bool keepAlpha = KeepsTransparency(options);
     std::unique_ptr<TPicture> picture =
         LoadPicture(sourcePath, [&](TImageSize own) { return sizes.ReducedSizeFor(own); }, keepAlpha,
@@ -149,11 +154,26 @@ TDecodedOutput DecodeOutputBitmap(const std::string& sourcePath, const TConversi
     decoded.TurnedUpright = TurnedUprightByDecoder(*picture->Graphic());
     if (rows.Started()) {
         CheckNotEmpty(rows.SourceSize());
+        if (rows.Encoded()) {
+            decoded.Encoded = rows.TakeEncoded();
+            decoded.Size = rows.SourceSize();
+            return decoded;
+        }
         decoded.Bitmap = rows.TakeBitmap();
     } else {
         decoded.Bitmap = OutputOfWholePicture(std::move(picture), keepAlpha, sizes);
     }
+    decoded.Size = {decoded.Bitmap->Width(), decoded.Bitmap->Height()};
     return decoded;
+}
+
+void WriteDecodedOutput(TDecodedOutput& decoded, const TConversionOptions& options, const TPictureMetadata& metadata,
+                        TPendingFile& file)
+{
+    if (decoded.Encoded)
+        WriteEncodedOutput(std::move(*decoded.Encoded), options.Format, metadata, file, decoded.Size);
+    else
+        WriteOutput(*decoded.Bitmap, options.Format, metadata, file, options.Encoder);
 }
 
 // The source's metadata that the output is to carry: none when stripping;
@@ -260,19 +280,20 @@ TPreparedConversion PrepareConversion(const std::string& sourcePath, const TConv
     TWarningLog warnings;
     TNoteLog notes;
     try {
-        TDecodedOutput decoded = DecodeOutputBitmap(sourcePath, options);
-        std::unique_ptr<TBitmap>& output = decoded.Bitmap;
+        TDecodedOutput decoded = DecodeOutput(sourcePath, options);
         const TPictureMetadata metadata = MetadataToCarry(sourcePath, options, decoded.TurnedUpright);
         CreateMappedOutputFolder(sourcePath, options.OutputFolders);
         prepared.Output = std::make_unique<TPendingFile>(MappedOutputFolder(sourcePath, options.OutputFolders));
-        WriteOutput(*output, options.Format, metadata, *prepared.Output, options.Encoder);
+        WriteDecodedOutput(decoded, options, metadata, *prepared.Output);
         prepared.Warnings = warnings.Texts();
-        // Only an original that is to be deleted needs its output proven.
+        // Only an original that is to be deleted needs its output proven;
+        // outputs encoded row by row are proven without their pixels.
         if (options.DeleteOriginals && prepared.Warnings.empty()) {
-            const TWrittenPicture written{output->Width(), output->Height(),
-                                          WrittenPixelsChecksum(*output, options.Format, options.Encoder),
-                                          OrientationOf(metadata)};
-            output.reset();
+            const TWrittenPicture written{
+                decoded.Size.Width, decoded.Size.Height,
+                decoded.Bitmap ? WrittenPixelsChecksum(*decoded.Bitmap, options.Format, options.Encoder) : std::nullopt,
+                OrientationOf(metadata)};
+            decoded.Bitmap.reset();
             prepared.ReadBackFailure = CheckWrittenOutput(prepared.Output->ReadBack(), options.Format, written);
         }
     } catch (...) {

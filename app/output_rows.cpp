@@ -6,7 +6,10 @@
 #include "platform/bitmap.h"
 #include "resample/lanczos_reducer.h"
 
-TOutputRows::TOutputRows(TPlanReduction planReduction) : FPlanReduction(std::move(planReduction)) {}
+TOutputRows::TOutputRows(TPlanReduction planReduction, TMakeRowEncoder makeEncoder)
+    : FPlanReduction(std::move(planReduction)), FMakeEncoder(std::move(makeEncoder))
+{
+}
 
 TOutputRows::~TOutputRows() = default;
 
@@ -19,6 +22,8 @@ void TOutputRows::StartRows(TImageSize size)
     if (size.Width <= 0 || size.Height <= 0)
         return;
     const TReductionPlan plan = FPlanReduction(size);
+    if (!plan.Reduce && FMakeEncoder && (FEncoder = FMakeEncoder(size)))
+        return;
     FBitmap->SetSize(plan.Target.Width, plan.Target.Height);
     if (plan.Reduce)
         FReducer = std::make_unique<TLanczosRowReducer>(size, *FBitmap);
@@ -28,7 +33,9 @@ void TOutputRows::TakeRow(const uint8_t* bgr)
 {
     if (FRowsTaken >= FSourceSize.Height)
         return;
-    if (FReducer)
+    if (FEncoder)
+        FEncoder->WriteRow(bgr);
+    else if (FReducer)
         FReducer->TakeRow(bgr);
     else
         std::memcpy(FBitmap->ScanLine(FRowsTaken), bgr, static_cast<size_t>(FSourceSize.Width) * 3);
@@ -39,4 +46,9 @@ std::unique_ptr<TBitmap> TOutputRows::TakeBitmap()
 {
     FReducer.reset();
     return std::move(FBitmap);
+}
+
+std::vector<uint8_t> TOutputRows::TakeEncoded()
+{
+    return FEncoder->Finish();
 }

@@ -1,10 +1,12 @@
 #pragma once
-// The output bitmap made from the rows a reader hands over: reduced as they
-// come when the picture is written smaller, so that only the output and the
-// rows the reduction's kernel reaches are ever held.
+// The output made from the rows a reader hands over: reduced as they come
+// when the picture is written smaller, so that only the output and the rows
+// the reduction's kernel reaches are ever held; encoded as they come at its
+// own size where the target's writer takes rows.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "imaging/row_sink.h"
 
@@ -19,9 +21,20 @@ struct TReductionPlan {
 };
 using TPlanReduction = std::function<TReductionPlan(TImageSize decoded)>;
 
+// Writes a picture into the target's bytes as its rows come, top to bottom.
+class TRowEncoder {
+public:
+    virtual ~TRowEncoder() = default;
+    virtual void WriteRow(const uint8_t* bgr) = 0;
+    virtual std::vector<uint8_t> Finish() = 0;
+};
+// The encoder for a picture of the size, or null where the target's writer
+// needs the whole picture.
+using TMakeRowEncoder = std::function<std::unique_ptr<TRowEncoder>(TImageSize size)>;
+
 class TOutputRows final : public TRowSink {
 public:
-    explicit TOutputRows(TPlanReduction planReduction);
+    explicit TOutputRows(TPlanReduction planReduction, TMakeRowEncoder makeEncoder = {});
     ~TOutputRows() override;
 
     void StartRows(TImageSize size) override;
@@ -30,15 +43,20 @@ public:
     // Whether the reader handed its rows over rather than loading whole.
     bool Started() const { return FStarted; }
     TImageSize SourceSize() const { return FSourceSize; }
+    // Whether the rows went to an encoder rather than into a bitmap.
+    bool Encoded() const { return FEncoder != nullptr; }
     // The output once every row came; rows a reader never handed over are
     // white.
     std::unique_ptr<TBitmap> TakeBitmap();
+    std::vector<uint8_t> TakeEncoded();
 
 private:
     TPlanReduction FPlanReduction;
+    TMakeRowEncoder FMakeEncoder;
     bool FStarted = false;
     TImageSize FSourceSize;
     int FRowsTaken = 0;
     std::unique_ptr<TBitmap> FBitmap;
     std::unique_ptr<TLanczosRowReducer> FReducer;
+    std::unique_ptr<TRowEncoder> FEncoder;
 };

@@ -10,6 +10,7 @@
 #include "platform/streams.h"
 #include "platform/warning.h"
 #include "formats/gif/gif_image.h"
+#include "formats/jpeg/jpeg_compression.h"
 #include "formats/jpeg/jpeg_image.h"
 #include "formats/png/png_object.h"
 #include "formats/avif/avif_writer.h"
@@ -69,6 +70,16 @@ void WriteAvifOutput(TBitmap& bitmap, const TEncoderSettings& settings, TStream&
     WriteAvif(bitmap, avif, stream);
 }
 
+class TJPEGRowEncoder final : public TRowEncoder {
+public:
+    TJPEGRowEncoder(TImageSize size, int quality) : FCompressor(size.Width, size.Height, quality) {}
+    void WriteRow(const uint8_t* bgr) override { FCompressor.WriteRow(bgr); }
+    std::vector<uint8_t> Finish() override { return FCompressor.Finish(); }
+
+private:
+    TJPEGRowCompressor FCompressor;
+};
+
 // By target format.
 constexpr std::array<TWriteFunction, TargetFormats.size()> Writers = {
     WriteBitmap, WriteGIF, WriteJPEG, WritePNG, WriteWebPOutput, WriteAvifOutput};
@@ -107,11 +118,25 @@ void WriteOutput(TBitmap& bitmap, TTargetFormat format, const TPictureMetadata& 
     }
     TMemoryStream plain;
     Writers[static_cast<size_t>(format)](bitmap, settings, plain);
-    std::vector<uint8_t> bytes = plain.TakeData();
-    try {
-        bytes = EmbedMetadata(bytes, format, metadata, bitmap.Width(), bitmap.Height());
-    } catch (const std::exception& error) {
-        ShowWarning(FormatMessage(SMetadataNotWritten, {TargetFormatInfo(format).Name, error.what()}));
+    WriteEncodedOutput(plain.TakeData(), format, metadata, file, {bitmap.Width(), bitmap.Height()});
+}
+
+std::unique_ptr<TRowEncoder> RowEncoderFor(TTargetFormat format, const TEncoderSettings& settings, TImageSize size)
+{
+    if (format != TTargetFormat::Jpeg)
+        return nullptr;
+    return std::make_unique<TJPEGRowEncoder>(size, QualityOr(settings, DefaultJPEGQuality));
+}
+
+void WriteEncodedOutput(std::vector<uint8_t> bytes, TTargetFormat format, const TPictureMetadata& metadata,
+                        TPendingFile& file, TImageSize size)
+{
+    if (!metadata.Empty() && HoldsMetadata(format)) {
+        try {
+            bytes = EmbedMetadata(bytes, format, metadata, size.Width, size.Height);
+        } catch (const std::exception& error) {
+            ShowWarning(FormatMessage(SMetadataNotWritten, {TargetFormatInfo(format).Name, error.what()}));
+        }
     }
     file.Write([&bytes](TStream& stream) { stream.WriteBuffer(bytes.data(), bytes.size()); });
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/conversion_options.h"
+#include "app/output_rows.h"
 
 class TBitmap;
 class TGIFImage;
@@ -24,3 +25,12 @@ void WriteOutput(TBitmap& bitmap, TTargetFormat format, TPendingFile& file, cons
 // that cannot be written is warned about and left out: the picture still is.
 void WriteOutput(TBitmap& bitmap, TTargetFormat format, const TPictureMetadata& metadata, TPendingFile& file,
                  const TEncoderSettings& settings = {});
+
+// The writer that takes the picture row by row at its own size, for targets
+// whose output is proven without its pixels (JPEG); null for the others,
+// which are written from the whole bitmap.
+std::unique_ptr<TRowEncoder> RowEncoderFor(TTargetFormat format, const TEncoderSettings& settings, TImageSize size);
+// Bytes encoded row by row, with the source's metadata where the format
+// holds it, as WriteOutput writes them.
+void WriteEncodedOutput(std::vector<uint8_t> bytes, TTargetFormat format, const TPictureMetadata& metadata,
+                        TPendingFile& file, TImageSize size);

@@ -1,7 +1,9 @@
 #include "formats/jpeg/jpeg_compression.h"
 
 #include <array>
+#include <memory>
 #include <new>
+#include <utility>
 
 #include <jerror.h>
 
@@ -58,31 +60,6 @@ void FlushRest(j_compress_ptr codec)
     AppendBuffered(codec, destination.Buffer.size() - destination.Pub.free_in_buffer);
 }
 
-// Owns libjpeg's compression object from creation to destruction.
-class TJPEGCompressor {
-public:
-    TJPEGCompressor()
-    {
-        FInfo.err = InstallErrorManager(FErrors, TLostDataWarnings::Fatal);
-        RunCodecStep(FErrors, [this] { jpeg_create_compress(&FInfo); });
-    }
-    ~TJPEGCompressor() { jpeg_destroy_compress(&FInfo); }
-    TJPEGCompressor(const TJPEGCompressor&) = delete;
-    TJPEGCompressor& operator=(const TJPEGCompressor&) = delete;
-
-    jpeg_compress_struct& Info() { return FInfo; }
-
-    template <class TStep>
-    void Run(TStep step)
-    {
-        RunCodecStep(FErrors, step);
-    }
-
-private:
-    TJPEGErrorManager FErrors{};
-    jpeg_compress_struct FInfo{};
-};
-
 // JFIF 1.01 with square pixels and no resolution, baseline at Quality,
 // floating-point DCT, libjpeg's default 4:2:0 sampling and standard tables.
 void SetParameters(jpeg_compress_struct& info, int quality)
@@ -98,49 +75,81 @@ void SetParameters(jpeg_compress_struct& info, int quality)
     info.Y_density = 1;
 }
 
-// The bitmap holds blue, green, red; the codec takes red first.
-void ReadRowAsRGB(const TBitmap& bitmap, int y, std::vector<JSAMPLE>& out)
-{
-    const uint8_t* pixel = bitmap.ScanLine(y);
-    for (size_t i = 0; i < out.size(); i += 3, pixel += 3) {
-        out[i] = pixel[2];
-        out[i + 1] = pixel[1];
-        out[i + 2] = pixel[0];
-    }
-}
-
 }  // namespace
 
-std::vector<uint8_t> CompressJPEG(const TBitmap& bitmap, int quality)
-{
-    std::vector<uint8_t> output;
-    if (bitmap.Empty())
-        return output;
+// Owns libjpeg's compression object from creation to destruction.
+class TJPEGRowCompressor::TCompressor {
+public:
+    TCompressor()
+    {
+        FInfo.err = InstallErrorManager(FErrors, TLostDataWarnings::Fatal);
+        RunCodecStep(FErrors, [this] { jpeg_create_compress(&FInfo); });
+    }
+    ~TCompressor() { jpeg_destroy_compress(&FInfo); }
+    TCompressor(const TCompressor&) = delete;
+    TCompressor& operator=(const TCompressor&) = delete;
 
-    TVectorDestination destination{};
+    jpeg_compress_struct& Info() { return FInfo; }
+
+    template <class TStep>
+    void Run(TStep step)
+    {
+        RunCodecStep(FErrors, step);
+    }
+
+    TVectorDestination Destination{};
+
+private:
+    TJPEGErrorManager FErrors{};
+    jpeg_compress_struct FInfo{};
+};
+
+TJPEGRowCompressor::TJPEGRowCompressor(int width, int height, int quality)
+    : FCompressor(std::make_unique<TCompressor>()), FRow(static_cast<size_t>(width) * 3)
+{
+    TVectorDestination& destination = FCompressor->Destination;
     destination.Pub.init_destination = StartBuffer;
     destination.Pub.empty_output_buffer = FlushFullBuffer;
     destination.Pub.term_destination = FlushRest;
-    destination.Output = &output;
-    TJPEGCompressor compressor;
-    jpeg_compress_struct& info = compressor.Info();
+    destination.Output = &FOutput;
+    jpeg_compress_struct& info = FCompressor->Info();
     info.dest = &destination.Pub;
-
-    info.image_width = static_cast<JDIMENSION>(bitmap.Width());
-    info.image_height = static_cast<JDIMENSION>(bitmap.Height());
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
     info.input_components = 3;
     info.in_color_space = JCS_RGB;
-    compressor.Run([&] {
+    FCompressor->Run([&] {
         SetParameters(info, quality);
         jpeg_start_compress(&info, TRUE);
     });
+}
 
-    std::vector<JSAMPLE> row(static_cast<size_t>(bitmap.Width()) * 3);
-    JSAMPROW rows[1] = {row.data()};
-    for (int y = 0; y < bitmap.Height(); ++y) {
-        ReadRowAsRGB(bitmap, y, row);
-        compressor.Run([&] { jpeg_write_scanlines(&info, rows, 1); });
+TJPEGRowCompressor::~TJPEGRowCompressor() = default;
+
+void TJPEGRowCompressor::WriteRow(const uint8_t* bgr)
+{
+    // The codec takes red first.
+    for (size_t i = 0; i < FRow.size(); i += 3) {
+        FRow[i] = bgr[i + 2];
+        FRow[i + 1] = bgr[i + 1];
+        FRow[i + 2] = bgr[i];
     }
-    compressor.Run([&] { jpeg_finish_compress(&info); });
-    return output;
+    JSAMPROW rows[1] = {FRow.data()};
+    FCompressor->Run([&] { jpeg_write_scanlines(&FCompressor->Info(), rows, 1); });
+}
+
+std::vector<uint8_t> TJPEGRowCompressor::Finish()
+{
+    FCompressor->Run([&] { jpeg_finish_compress(&FCompressor->Info()); });
+    return std::move(FOutput);
+}
+
+std::vector<uint8_t> CompressJPEG(const TBitmap& bitmap, int quality)
+{
+    if (bitmap.Empty())
+        return {};
+    TJPEGRowCompressor compressor(bitmap.Width(), bitmap.Height(), quality);
+    for (int y = 0; y < bitmap.Height(); ++y)
+        compressor.WriteRow(bitmap.ScanLine(y));
+    return compressor.Finish();
 }

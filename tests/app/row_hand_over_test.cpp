@@ -1,20 +1,25 @@
 // Readers that hand their rows over must give the very bytes of the picture
 // loaded whole: at its own size, reduced, and for damaged files alike. Every
 // picture file under tests/data and the fuzzers' seeds whose reader hands
-// rows over is tried as it is and cut off at 60 %.
+// rows over is tried as it is and cut off at 60 %; at its own size it is
+// also written as JPEG row by row, which must give the bytes of the whole
+// bitmap's compression.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/header_size.h"
 #include "app/output_rows.h"
+#include "app/output_writers.h"
 #include "app/output_verification.h"
 #include "app/picture_loading.h"
+#include "formats/jpeg/jpeg_compression.h"
 #include "imaging/row_sink.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
@@ -31,10 +36,20 @@ namespace fs = std::filesystem;
 // warnings on the way.
 struct TLoadResult {
     std::vector<std::vector<uint8_t>> Rows;
+    std::vector<uint8_t> JPEG;  // the output written as JPEG, at its own size
     std::string Error;
     std::vector<std::string> Warnings;
     bool HandedOver = false;
 };
+
+std::unique_ptr<TBitmap> BitmapOfRows(const std::vector<std::vector<uint8_t>>& rows)
+{
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetSize(rows.empty() ? 0 : static_cast<int>(rows[0].size() / 3), static_cast<int>(rows.size()));
+    for (size_t y = 0; y < rows.size(); ++y)
+        std::copy(rows[y].begin(), rows[y].end(), bitmap->ScanLine(static_cast<int>(y)));
+    return bitmap;
+}
 
 std::vector<std::vector<uint8_t>> RowsOf(const TBitmap& bitmap)
 {
@@ -67,6 +82,18 @@ std::vector<std::vector<uint8_t>> WholeRows(TPicture& picture, std::optional<TIm
     return RowsOf(reduced);
 }
 
+constexpr int JPEGQuality = 90;
+
+std::vector<uint8_t> CompressRows(const std::vector<std::vector<uint8_t>>& rows)
+{
+    if (rows.empty())
+        return {};
+    TJPEGRowCompressor compressor(static_cast<int>(rows[0].size() / 3), static_cast<int>(rows.size()), JPEGQuality);
+    for (const std::vector<uint8_t>& row : rows)
+        compressor.WriteRow(row.data());
+    return compressor.Finish();
+}
+
 TLoadResult LoadWhole(const std::string& path, bool reduce)
 {
     TLoadResult result;
@@ -75,6 +102,8 @@ TLoadResult LoadWhole(const std::string& path, bool reduce)
     try {
         const auto picture = LoadPicture(path, [&](TImageSize own) { return *(target = TargetFor(own, reduce)); });
         result.Rows = WholeRows(*picture, target, reduce);
+        if (!reduce)
+            result.JPEG = CompressJPEG(*BitmapOfRows(result.Rows), JPEGQuality);
     } catch (const Exception& error) {
         result.Error = error.Message();
     }
@@ -82,20 +111,29 @@ TLoadResult LoadWhole(const std::string& path, bool reduce)
     return result;
 }
 
-TLoadResult LoadHandedOver(const std::string& path, bool reduce)
+// Handed over into a bitmap, or at its own size straight into the JPEG
+// writer.
+TLoadResult LoadHandedOver(const std::string& path, bool reduce, bool encode)
 {
     TLoadResult result;
     TWarningLog warnings(TWarningLog::HoldBack);
     std::optional<TImageSize> target;
-    TOutputRows rows([&](TImageSize decoded) {
-        const TImageSize size = target.value_or(TargetFor(decoded, reduce));
-        return TReductionPlan{size, reduce};
-    });
+    TOutputRows rows(
+        [&](TImageSize decoded) {
+            const TImageSize size = target.value_or(TargetFor(decoded, reduce));
+            return TReductionPlan{size, reduce};
+        },
+        [&](TImageSize size) { return encode ? RowEncoderFor(TTargetFormat::Jpeg, {}, size) : nullptr; });
     try {
         const auto picture =
             LoadPicture(path, [&](TImageSize own) { return *(target = TargetFor(own, reduce)); }, false, &rows);
         result.HandedOver = rows.Started();
-        result.Rows = rows.Started() ? RowsOf(*rows.TakeBitmap()) : WholeRows(*picture, target, reduce);
+        if (rows.Encoded())
+            result.JPEG = rows.TakeEncoded();
+        else
+            result.Rows = rows.Started() ? RowsOf(*rows.TakeBitmap()) : WholeRows(*picture, target, reduce);
+        if (encode && !rows.Encoded())
+            result.JPEG = CompressRows(result.Rows);
     } catch (const Exception& error) {
         result.Error = error.Message();
     }
@@ -154,11 +192,17 @@ TEST(RowHandOver, GivesTheBytesOfThePictureLoadedWhole)
                 SCOPED_TRACE(path == file ? file : file + ", cut");
                 SCOPED_TRACE(reduce ? "reduced" : "own size");
                 const TLoadResult whole = LoadWhole(path, reduce);
-                const TLoadResult handed = LoadHandedOver(path, reduce);
+                const TLoadResult handed = LoadHandedOver(path, reduce, false);
                 EXPECT_EQ(handed.Error, whole.Error);
                 EXPECT_EQ(handed.Warnings, whole.Warnings);
                 EXPECT_TRUE(handed.Rows == whole.Rows);
                 handedOver += handed.HandedOver ? 1 : 0;
+                if (reduce)
+                    continue;
+                const TLoadResult encoded = LoadHandedOver(path, false, true);
+                EXPECT_EQ(encoded.Error, whole.Error);
+                EXPECT_EQ(encoded.Warnings, whole.Warnings);
+                EXPECT_TRUE(encoded.JPEG == whole.JPEG);
             }
     // Interlaced files and those that fail early aside, most do.
     EXPECT_GE(handedOver, static_cast<int>(files.size()));
