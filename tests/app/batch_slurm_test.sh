@@ -138,5 +138,5 @@ jq -r .source report.jsonl | LC_ALL=C sort >reported.txt
 cmp -s reported.txt list.txt || fail "the merged report does not list every file once: $(diff list.txt reported.txt)"
 [ "$(jq -r .status report.jsonl | sort -u)" = converted ] || fail "not every file converted: $(cat report.jsonl)"
 same_files ../whole/web web
-parts=$(ls report-*.jsonl | wc -l)
-echo "$(wc -l <list.txt) files converted by a Slurm array of $parts parts"
+set -- report-*.jsonl
+echo "$(wc -l <list.txt) files converted by a Slurm array of $# parts"

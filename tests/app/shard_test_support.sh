@@ -1,7 +1,7 @@
 # Sourced by the tests of runs split into parts (--shard).
 
-# Prints the README's recipe NAME: the indented block after the line
-# "<!-- recipe: NAME -->", without its indent.
+# readme_recipe README NAME prints the README's recipe NAME: the indented
+# block after the line "<!-- recipe: NAME -->", without its indent.
 readme_recipe() {
     awk -v marker="<!-- recipe: $2 -->" '
         $0 == marker { found = 1; next }
@@ -12,29 +12,31 @@ readme_recipe() {
     ' "$1"
 }
 
-# Fills the folder DIR/photos with copies of fixtures from DATA, under names
-# whose outputs meet: x (2).bmp, x.bmp and x.png beside each other (their
-# plain outputs x (2), x, x, numbered when taken), a.bmp beside a listed
-# a.jpg, a name that starts with "-", and two folders below.
+# make_pictures FIXTURES DIR fills DIR/photos with copies of the fixtures in
+# FIXTURES (tests/data), under names whose outputs meet: x (2).bmp, x.bmp and
+# x.png beside each other (their plain outputs x (2), x, x, numbered when
+# taken), a.bmp beside a listed a.jpg, a name that starts with "-", and two
+# folders below.
 make_pictures() {
-    data=$1
+    fixtures=$1
     photos=$2/photos
     mkdir -p "$photos/sub/deeper"
-    cp "$data/bmp/pal4.bmp" "$photos/x (2).bmp"
-    cp "$data/bmp/rgb24.bmp" "$photos/x.bmp"
-    cp "$data/png/im_rgb_8.png" "$photos/x.png"
-    cp "$data/bmp/core24.bmp" "$photos/a.bmp"
-    cp "$data/jpeg/rgb.jpg" "$photos/a.jpg"
-    cp "$data/ppm/im_p6.ppm" "$photos/-dash.ppm"
-    cp "$data/jpeg/gray.jpg" "$photos/g.jpeg"
-    cp "$data/ppm/im_p1.pbm" "$photos/p.pbm"
-    cp "$data/bmp/rle8.bmp" "$photos/sub/x.bmp"
-    cp "$data/ppm/im_p5.pgm" "$photos/sub/x.pgm"
-    cp "$data/png/im_palette_4.png" "$photos/sub/deeper/y.png"
-    cp "$data/ppm/im_p3.ppm" "$photos/sub/deeper/z.ppm"
+    cp "$fixtures/bmp/pal4.bmp" "$photos/x (2).bmp"
+    cp "$fixtures/bmp/rgb24.bmp" "$photos/x.bmp"
+    cp "$fixtures/png/im_rgb_8.png" "$photos/x.png"
+    cp "$fixtures/bmp/core24.bmp" "$photos/a.bmp"
+    cp "$fixtures/jpeg/rgb.jpg" "$photos/a.jpg"
+    cp "$fixtures/ppm/im_p6.ppm" "$photos/-dash.ppm"
+    cp "$fixtures/jpeg/gray.jpg" "$photos/g.jpeg"
+    cp "$fixtures/ppm/im_p1.pbm" "$photos/p.pbm"
+    cp "$fixtures/bmp/rle8.bmp" "$photos/sub/x.bmp"
+    cp "$fixtures/ppm/im_p5.pgm" "$photos/sub/x.pgm"
+    cp "$fixtures/png/im_palette_4.png" "$photos/sub/deeper/y.png"
+    cp "$fixtures/ppm/im_p3.ppm" "$photos/sub/deeper/z.ppm"
 }
 
-# Fails unless the folders A and B hold the same files, byte for byte.
+# same_files A B fails unless the folders A and B hold the same files, byte
+# for byte.
 same_files() {
     (cd "$1" && find . -type f | LC_ALL=C sort) >"$1.files"
     (cd "$2" && find . -type f | LC_ALL=C sort) >"$2.files"
