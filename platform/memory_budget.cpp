@@ -78,9 +78,9 @@ std::optional<uint64_t> NumberAfter(std::string_view text, std::string_view key)
 std::optional<uint64_t> MemAvailable(std::string_view meminfo)
 {
     const auto rest = LineAfter(meminfo, "MemAvailable:");
-    if (!rest || !Trimmed(*rest).ends_with(" kB"))
+    const std::string_view value = rest ? Trimmed(*rest) : std::string_view();
+    if (!value.ends_with(" kB"))
         return std::nullopt;
-    const std::string_view value = Trimmed(*rest);
     const auto kibibytes = ParseNumber(value.substr(0, value.size() - 3));
     if (!kibibytes || *kibibytes > MaxBytes / 1024)
         return std::nullopt;
@@ -139,9 +139,9 @@ constexpr TCgroupFiles CgroupVersion2{"/sys/fs/cgroup", "", "memory.max", "memor
 constexpr TCgroupFiles CgroupVersion1{"/sys/fs/cgroup/memory", "memory", "memory.limit_in_bytes",
                                       "memory.usage_in_bytes"};
 
-// The process's cgroup and those above it, each that has a limit file. In a
-// container the path seen from outside may not exist inside; its ancestors,
-// down to the root the container sees, still do.
+// The process's cgroup and those above it, each that has a limit file: any of
+// them may set the limit. In a container the path seen from outside may not
+// exist inside, but the container's own root does.
 std::vector<TCgroupReading> ReadCgroups(std::string_view procSelfCgroup, const TCgroupFiles& files)
 {
     std::vector<TCgroupReading> cgroups;
