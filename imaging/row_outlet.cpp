@@ -42,13 +42,16 @@ void TRowOutlet::RowsDone(int end, std::span<const TRect> whiteAreas)
         FRowsDone = std::max(FRowsDone, end);
         return;
     }
+    const int rows = end - FRowsDone;
+    if (rows <= 0)
+        return;
     if (FReader.PixelFormat() != pf24bit)
-        DrawBandOnWhite();
+        DrawBandOnWhite(rows);
     for (int y = FRowsDone; y < end; ++y)
         HandOver(y, whiteAreas);
-    FRowsDone = std::max(FRowsDone, end);
+    FRowsDone = end;
     if (FReader.Height() > 1)
-        WhitenBand();
+        WhitenBand(rows);
 }
 
 void TRowOutlet::HandOverWhiteRest()
@@ -60,20 +63,23 @@ void TRowOutlet::HandOverWhiteRest()
         FSink->TakeRow(FPainted.data());
 }
 
-void TRowOutlet::WhitenBand()
+// Only the rows used: bands of strips that differ in height would otherwise
+// cost the tallest strip's rows for every strip.
+void TRowOutlet::WhitenBand(int rows)
 {
-    for (int y = 0; y < FReader.Height(); ++y)
+    for (int y = 0; y < rows; ++y)
         FReader.WhitenPixels(y, 0);
 }
 
-// Layouts other than 24 bits are drawn, as the whole picture would be.
-void TRowOutlet::DrawBandOnWhite()
+// Layouts other than 24 bits are drawn, as the whole picture would be; the
+// first Rows rows of the band, clipped by the bitmap drawn onto.
+void TRowOutlet::DrawBandOnWhite(int rows)
 {
-    if (!FOnWhite) {
+    if (!FOnWhite)
         FOnWhite = std::make_unique<TBitmap>();
-        FOnWhite->SetSize(FReader.Width(), FReader.Height());
-    }
-    for (int y = 0; y < FOnWhite->Height(); ++y)
+    if (FOnWhite->Height() != rows)
+        FOnWhite->SetSize(FReader.Width(), rows);
+    for (int y = 0; y < rows; ++y)
         FOnWhite->WhitenPixels(y, 0);
     TCanvas& canvas = FOnWhite->Canvas();
     canvas.Draw(0, 0, FReader);

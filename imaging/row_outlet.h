@@ -41,8 +41,8 @@ public:
     void HandOverWhiteRest();
 
 private:
-    void WhitenBand();
-    void DrawBandOnWhite();
+    void WhitenBand(int rows);
+    void DrawBandOnWhite(int rows);
     void HandOver(int y, std::span<const TRect> whiteAreas);
 
     DOzeriduZoDezazov& FReader;

@@ -144,16 +144,25 @@ void TPPMRowReader::ReadTextSamples(uint8_t* row)
 void TPPMRowReader::ReadBinarySamples(uint8_t* row)
 {
     FReader.ReadBlock(FBuffer.data(), FBuffer.size());
-    const bool wide = FMaxValue > 255;
-    uint8_t samples[3];
-    for (uint32_t x = 0; x < FWidth; ++x) {
-        for (int s = 0; s < FSamples; ++s) {
-            const size_t index = static_cast<size_t>(x) * FSamples + s;
+    const size_t count = static_cast<size_t>(FWidth) * FSamples;
+    // Bytes up to 255 are the levels themselves: the row only needs its
+    // samples put in the bitmap's order.
+    if (FMaxValue != 255)
+        for (size_t i = 0; i < count; ++i) {
             // Samples above 255 take two bytes, most significant first.
-            const uint32_t value = wide ? (FBuffer[2 * index] << 8) | FBuffer[2 * index + 1] : FBuffer[index];
-            samples[s] = Scaled(value);
+            const uint32_t value = FMaxValue > 255 ? (FBuffer[2 * i] << 8) | FBuffer[2 * i + 1] : FBuffer[i];
+            FBuffer[i] = Scaled(value);
         }
-        StoreSamples(samples, row + static_cast<size_t>(x) * FSamples);
+    if (FSamples == 1) {
+        std::copy_n(FBuffer.data(), count, row);
+        return;
+    }
+    // From red-green-blue to the bitmap's blue-green-red.
+    const uint8_t* samples = FBuffer.data();
+    for (size_t i = 0; i < count; i += 3) {
+        row[i] = samples[i + 2];
+        row[i + 1] = samples[i + 1];
+        row[i + 2] = samples[i];
     }
 }
 

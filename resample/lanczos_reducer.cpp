@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -101,8 +102,11 @@ public:
 
 private:
     // Four floats a pixel, the fourth unused, so that one tap is one vector
-    // multiply-add over a whole pixel.
+    // multiply and one vector add over a whole pixel: each channel sees the
+    // very operations, in the same order, that a channel on its own would.
     static constexpr size_t PixelFloats = 4;
+    using TPixelFloats = float __attribute__((vector_size(PixelFloats * sizeof(float))));
+    static constexpr size_t ColumnsAtOnce = 4;
 
     void Filter(const uint8_t* bytes, float* out)
     {
@@ -110,19 +114,47 @@ private:
         for (size_t x = 0; x < sourceWidth; ++x)
             LoadPixel(bytes + Channels * x, &FSourcePixels[PixelFloats * x]);
         const size_t width = FRowLength / Channels;
-        for (size_t x = 0; x < width; ++x) {
-            const int first = FColumns.First[x];
-            const int count = FColumns.Count(static_cast<int>(x));
+        size_t x = 0;
+        for (; x + ColumnsAtOnce <= width; x += ColumnsAtOnce)
+            FilterColumns<ColumnsAtOnce>(x, out);
+        for (; x < width; ++x)
+            FilterColumns<1>(x, out);
+    }
+
+    // Output columns X to X + N - 1. Each column's sum is its own chain of
+    // additions, so filtering several at once lets the processor overlap
+    // them; every column still gets its taps in order.
+    template <size_t N>
+    void FilterColumns(size_t x, float* out) const
+    {
+        const float* pixels[N];
+        const float* weights[N];
+        int counts[N];
+        TPixelFloats sums[N] = {};
+        for (size_t j = 0; j < N; ++j) {
+            const int first = FColumns.First[x + j];
+            counts[j] = FColumns.Count(static_cast<int>(x + j));
             // A column's taps are consecutive source pixels.
-            const float* pixel = &FSourcePixels[static_cast<size_t>(FColumns.Sources[static_cast<size_t>(first)]) * PixelFloats];
-            const float* weights = &FColumns.Weights[static_cast<size_t>(first)];
-            float sum[PixelFloats] = {};
-            for (int k = 0; k < count; ++k, pixel += PixelFloats)
-                for (size_t c = 0; c < PixelFloats; ++c)
-                    sum[c] += weights[k] * pixel[c];
-            for (size_t c = 0; c < Channels; ++c)
-                out[Channels * x + c] = sum[c];
+            pixels[j] = &FSourcePixels[static_cast<size_t>(FColumns.Sources[static_cast<size_t>(first)]) * PixelFloats];
+            weights[j] = &FColumns.Weights[static_cast<size_t>(first)];
         }
+        const int shared = *std::min_element(counts, counts + N);
+        for (int k = 0; k < shared; ++k)
+            for (size_t j = 0; j < N; ++j)
+                sums[j] += weights[j][k] * PixelAt(pixels[j], k);
+        for (size_t j = 0; j < N; ++j) {
+            for (int k = shared; k < counts[j]; ++k)
+                sums[j] += weights[j][k] * PixelAt(pixels[j], k);
+            for (size_t c = 0; c < Channels; ++c)
+                out[Channels * (x + j) + c] = sums[j][c];
+        }
+    }
+
+    static TPixelFloats PixelAt(const float* pixels, int k)
+    {
+        TPixelFloats values;
+        std::memcpy(&values, pixels + static_cast<size_t>(k) * PixelFloats, sizeof values);
+        return values;
     }
 
     static void LoadPixel(const uint8_t* bytes, float* pixel)

@@ -1,11 +1,15 @@
 #pragma once
 // A row sink that holds a reader to its promise: one start, then exactly as
 // many rows as the picture has, each of them read through so that a row
-// beyond its buffer is a finding. A broken promise aborts.
+// beyond its buffer is a finding. A broken promise aborts. Pictures of more
+// than MostPixels are refused as the conversion refuses what it cannot
+// hold: a few bytes may claim a picture of billions of white rows, which
+// only costs time, and every row goes through the same code.
 #include <cstdint>
 #include <cstdlib>
 
 #include "imaging/row_sink.h"
+#include "platform/exceptions.h"
 
 class TCheckingRowSink final : public TRowSink {
 public:
@@ -15,6 +19,8 @@ public:
             std::abort();
         FStarted = true;
         FSize = size;
+        if (int64_t{size.Width} * size.Height > MostPixels)
+            throw EOutOfMemory("The fuzzing sink takes no pictures this large");
     }
 
     void TakeRow(const uint8_t* bgr) override
@@ -36,6 +42,8 @@ public:
     }
 
 private:
+    static constexpr int64_t MostPixels = int64_t{1} << 26;
+
     bool FStarted = false;
     TImageSize FSize;
     int FRows = 0;
