@@ -94,9 +94,13 @@ uint32_t DOzeriduZoDezazov::SwapBytes32(uint32_t value)
 template <int Samples>
 void DOzeriduZoDezazov::UndoHorizontalDifference8(uint8_t* row, uint32_t count)
 {
-    const size_t bytes = static_cast<size_t>(count) * Samples;
-    for (size_t i = 0; i < bytes; ++i)
-        row[i + Samples] = static_cast<uint8_t>(row[i + Samples] + row[i]);
+    // A running sum per sample kept in a register: each byte then waits on
+    // its own channel's sum, not on the byte just stored.
+    uint8_t sums[Samples];
+    std::copy_n(row, Samples, sums);
+    for (size_t i = Samples; i <= static_cast<size_t>(count) * Samples; i += Samples)
+        for (size_t s = 0; s < Samples; ++s)
+            row[i + s] = sums[s] = static_cast<uint8_t>(sums[s] + row[i + s]);
 }
 
 template void DOzeriduZoDezazov::UndoHorizontalDifference8<1>(uint8_t*, uint32_t);

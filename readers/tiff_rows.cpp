@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "imaging/reader_base.h"
 #include "platform/conversion_notes.h"
 #include "platform/alpha_blend.h"
 
@@ -35,8 +36,14 @@ void UndoHorizontalPredictor(uint8_t* row, uint32_t width, uint32_t samplesPerPi
         return;
     const size_t samples = size_t{width} * samplesPerPixel;
     if (bitsPerSample == 8) {
-        for (size_t i = samplesPerPixel; i < samples; ++i)
-            row[i] = uint8_t(row[i] + row[i - samplesPerPixel]);
+        switch (samplesPerPixel) {
+        case 1: DOzeriduZoDezazov::UndoHorizontalDifference8<1>(row, width - 1); break;
+        case 3: DOzeriduZoDezazov::UndoHorizontalDifference8<3>(row, width - 1); break;
+        case 4: DOzeriduZoDezazov::UndoHorizontalDifference8<4>(row, width - 1); break;
+        default:
+            for (size_t i = samplesPerPixel; i < samples; ++i)
+                row[i] = uint8_t(row[i] + row[i - samplesPerPixel]);
+        }
     } else if (bitsPerSample == 16) {
         for (size_t i = samplesPerPixel; i < samples; ++i) {
             const uint16_t left = Load16(row + 2 * (i - samplesPerPixel), bigEndian);

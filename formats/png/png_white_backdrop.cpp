@@ -52,14 +52,14 @@ void TPngWhiteBackdrop::LayRow(const TPngRow& row, uint8_t* target) const
     switch (FHeader.ColourType) {
     case TPngColourType::Gray:
         // The last entry of a gray ramp is white.
-        for (int i = 0; i < row.Pixels; ++i)
+        for (int i = 0; FColours.HasKey && i < row.Pixels; ++i)
             if (FColours.IsKey(FHeader, row.Samples, i)) {
                 SetPackedIndex(target, Column(row, i), FTargetBits, static_cast<uint8_t>((1 << FTargetBits) - 1));
                 lowest = 0;
             }
         break;
     case TPngColourType::RGB:
-        for (int i = 0; i < row.Pixels; ++i)
+        for (int i = 0; FColours.HasKey && i < row.Pixels; ++i)
             if (FColours.IsKey(FHeader, row.Samples, i)) {
                 std::fill_n(target + 3 * Column(row, i), 3, uint8_t{255});
                 lowest = 0;
