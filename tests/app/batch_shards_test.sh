@@ -13,14 +13,7 @@ batch=$1
 data=$2
 . "$(dirname "$0")/shard_test_support.sh"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-command -v parallel >/dev/null || fail "GNU parallel is missing (scripts/install-dependencies.sh installs it)"
-command -v jq >/dev/null || fail "jq is missing (scripts/install-dependencies.sh installs it)"
+start_parallel_test
 
 cd "$work"
 make_pictures "$data" whole

@@ -14,14 +14,7 @@ readme=$2
 data=$3
 . "$(dirname "$0")/shard_test_support.sh"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-command -v parallel >/dev/null || fail "GNU parallel is missing (scripts/install-dependencies.sh installs it)"
-command -v jq >/dev/null || fail "jq is missing (scripts/install-dependencies.sh installs it)"
+start_parallel_test
 
 mkdir "$work/bin"
 ln -s "$program" "$work/bin/zavoruvor-batch"

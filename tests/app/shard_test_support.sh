@@ -1,5 +1,19 @@
 # Sourced by the tests of runs split into parts (--shard).
 
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# start_parallel_test makes the scratch folder $work, removed on exit, and
+# fails unless GNU parallel and jq are there.
+start_parallel_test() {
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    command -v parallel >/dev/null || fail "GNU parallel is missing (scripts/install-dependencies.sh installs it)"
+    command -v jq >/dev/null || fail "jq is missing (scripts/install-dependencies.sh installs it)"
+}
+
 # readme_recipe README NAME prints the README's recipe NAME: the indented
 # block after the line "<!-- recipe: NAME -->", without its indent.
 readme_recipe() {
