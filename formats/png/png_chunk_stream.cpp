@@ -30,3 +30,22 @@ void WritePNGChunk(TStream& stream, const char* type, const uint8_t* data, size_
         stream.WriteBuffer(data, size);
     stream.WriteBuffer(crcBytes, sizeof crcBytes);
 }
+
+void WritePNGSignature(TStream& stream)
+{
+    static constexpr uint8_t Signature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+    stream.WriteBuffer(Signature, sizeof Signature);
+}
+
+void WritePNGHeaderChunk(TStream& stream, const TPNGHeaderFields& fields)
+{
+    uint8_t data[13];
+    PutBigEndian32(data, fields.Width);
+    PutBigEndian32(data + 4, fields.Height);
+    data[8] = fields.BitDepth;
+    data[9] = fields.ColorType;
+    data[10] = 0;  // compression method: deflate
+    data[11] = 0;  // filter method: the five adaptive filters
+    data[12] = fields.Interlace;
+    WritePNGChunk(stream, "IHDR", data, sizeof data);
+}

@@ -50,15 +50,8 @@ std::unique_ptr<TChunk> TChunkIHDR::Clone(TPNGObject& owner) const
 
 void TChunkIHDR::SaveToStream(TStream& stream)
 {
-    uint8_t data[13];
-    PutBigEndian32(data, static_cast<uint32_t>(Width()));
-    PutBigEndian32(data + 4, static_cast<uint32_t>(Height()));
-    data[8] = FBitDepth;
-    data[9] = FColorType;
-    data[10] = 0;  // compression method: deflate
-    data[11] = 0;  // filter method: the five adaptive filters
-    data[12] = Owner().InterlaceKind;
-    WritePNGChunk(stream, "IHDR", data, sizeof data);
+    WritePNGHeaderChunk(stream, {static_cast<uint32_t>(Width()), static_cast<uint32_t>(Height()), FBitDepth,
+                                 FColorType, Owner().InterlaceKind});
 }
 
 size_t TChunkIHDR::BitsPerPixel() const
@@ -83,13 +76,18 @@ void TChunkIHDR::ReadRawRow(int y, const TGammaTable& gamma, uint8_t* out) const
         std::copy(row, row + RowBytes(Width()), out);
         return;
     }
-    const size_t pixelBytes = HasAlpha() ? 4 : 3;
-    for (int x = 0; x < Width(); ++x, row += pixelBytes, out += pixelBytes) {
-        out[0] = gamma[row[2]];
-        out[1] = gamma[row[1]];
-        out[2] = gamma[row[0]];
-        if (HasAlpha())
-            out[3] = row[3];
+    PNGSamplesOf(row, Width(), HasAlpha(), gamma, out);
+}
+
+void PNGSamplesOf(const uint8_t* bgr, int pixels, bool alpha, const TGammaTable& gamma, uint8_t* out)
+{
+    const size_t pixelBytes = alpha ? 4 : 3;
+    for (int x = 0; x < pixels; ++x, bgr += pixelBytes, out += pixelBytes) {
+        out[0] = gamma[bgr[2]];
+        out[1] = gamma[bgr[1]];
+        out[2] = gamma[bgr[0]];
+        if (alpha)
+            out[3] = bgr[3];
     }
 }
 

@@ -79,6 +79,10 @@ public:
     void SaveToStream(TStream& stream) override;
 };
 
+// Pixels of blue, green, red (and alpha) as PNG truecolour samples: red,
+// green, blue (each through Gamma) and alpha.
+void PNGSamplesOf(const uint8_t* bgr, int pixels, bool alpha, const TGammaTable& gamma, uint8_t* out);
+
 std::unique_ptr<TChunk> MakePaletteChunk(TPNGObject& owner, const TChunkIHDR& header);
 // Makes the entries or the colour equal to Transparent fully transparent.
 std::unique_ptr<TChunk> MakeTransparencyChunk(TPNGObject& owner, const TChunkIHDR& header, TColor transparent);

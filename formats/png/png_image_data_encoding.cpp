@@ -6,9 +6,7 @@
 
 #include "platform/pixel_formats.h"
 #include "formats/png/png_chunk_writing.h"
-#include "formats/png/png_idat_stream.h"
 #include "formats/png/png_object.h"
-#include "formats/png/png_row_filters.h"
 
 namespace {
 
@@ -51,7 +49,7 @@ void GatherPixels(const uint8_t* row, size_t bitsPerPixel, int first, int step, 
 class TImageDataEncoder {
 public:
     TImageDataEncoder(const TPNGObject& owner, TStream& stream)
-        : FOwner(owner), FHeader(owner.Header()), FStream(stream, owner.DeflateLevel, owner.IdatChunkSize),
+        : FOwner(owner), FHeader(owner.Header()), FWriter(stream, owner, FHeader.FilterDistance()),
           FImageRow(FHeader.RowBytes(FHeader.Width())), FPassRow(FImageRow.size())
     {
     }
@@ -63,7 +61,7 @@ public:
                 EncodePass(pass);
         else
             EncodePass(WholeImage);
-        FStream.Finish();
+        FWriter.Finish();
     }
 
 private:
@@ -73,8 +71,7 @@ private:
         const int rows = pass.Rows(FHeader.Height());
         if (columns == 0 || rows == 0)
             return;  // an empty pass has no rows at all, not even filter bytes
-        const size_t rowBytes = FHeader.RowBytes(columns);
-        TRowFilterChooser chooser(FOwner.RowFilters, FHeader.FilterDistance(), rowBytes);
+        FWriter.StartRows(FHeader.RowBytes(columns));
         for (int r = 0; r < rows; ++r) {
             FHeader.ReadRawRow(pass.FirstY + r * pass.StepY, FOwner.EncodingGamma(), FImageRow.data());
             const uint8_t* raw = FImageRow.data();
@@ -82,20 +79,42 @@ private:
                 GatherPixels(raw, FHeader.BitsPerPixel(), pass.FirstX, pass.StepX, columns, FPassRow.data());
                 raw = FPassRow.data();
             }
-            const TFilteredRow filtered = chooser.Filter(raw);
-            FStream.Write(&filtered.FilterType, 1);
-            FStream.Write(filtered.Bytes, rowBytes);
+            FWriter.WriteRow(raw);
         }
     }
 
     const TPNGObject& FOwner;
     const TChunkIHDR& FHeader;
-    TIDATStream FStream;
+    TPNGImageDataWriter FWriter;
     std::vector<uint8_t> FImageRow;
     std::vector<uint8_t> FPassRow;
 };
 
 }  // namespace
+
+TPNGImageDataWriter::TPNGImageDataWriter(TStream& stream, const TPNGWriteSettings& settings, size_t filterDistance)
+    : FStream(stream, settings.DeflateLevel, settings.IdatChunkSize), FFilters(settings.RowFilters),
+      FFilterDistance(filterDistance)
+{
+}
+
+void TPNGImageDataWriter::StartRows(size_t rowBytes)
+{
+    FRowBytes = rowBytes;
+    FChooser.emplace(FFilters, FFilterDistance, rowBytes);
+}
+
+void TPNGImageDataWriter::WriteRow(const uint8_t* raw)
+{
+    const TFilteredRow filtered = FChooser->Filter(raw);
+    FStream.Write(&filtered.FilterType, 1);
+    FStream.Write(filtered.Bytes, FRowBytes);
+}
+
+void TPNGImageDataWriter::Finish()
+{
+    FStream.Finish();
+}
 
 void WritePNGImageData(const TPNGObject& owner, TStream& stream)
 {

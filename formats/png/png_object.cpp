@@ -4,14 +4,13 @@
 #include "platform/canvas.h"
 #include "platform/exceptions.h"
 #include "platform/streams.h"
+#include "formats/png/png_chunk_stream.h"
 #include "formats/png/png_chunk_writing.h"
 #include "formats/writer_messages.h"
 
 ZV_DEFINE_GRAPHIC_CLASS(TPNGObject, TGraphic, nullptr)
 
 namespace {
-
-constexpr uint8_t PNGSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
 
 // The header's raster, each sample through the drawing gamma table.
 class TPNGPixels : public TPixelSource {
@@ -88,7 +87,7 @@ void TPNGObject::SaveToStream(TStream& stream)
 {
     if (Empty())
         return;
-    stream.WriteBuffer(PNGSignature, sizeof PNGSignature);
+    WritePNGSignature(stream);
     for (const auto& chunk : FChunks)
         chunk->SaveToStream(stream);
 }

@@ -1,6 +1,5 @@
 #pragma once
-// The PNG picture class: writes a bitmap as a PNG file. Its settings are
-// fixed defaults that the program never changes.
+// The PNG picture class: writes a bitmap as a PNG file with its settings.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -14,7 +13,7 @@ class TChunkIHDR;
 
 using TPNGList = std::vector<std::unique_ptr<TChunk>>;
 
-class TPNGObject : public TGraphic {
+class TPNGObject : public TGraphic, public TPNGWriteSettings {
     ZV_GRAPHIC_CLASS();
 
 public:
@@ -22,13 +21,6 @@ public:
     ~TPNGObject() override;
     TPNGObject(const TPNGObject&) = delete;
     TPNGObject& operator=(const TPNGObject&) = delete;
-
-    TRowFilters RowFilters{rfSub};
-    uint8_t DeflateLevel = 7;
-    // Size of the deflate output buffer: every IDAT chunk but the last holds
-    // exactly this many bytes.
-    uint32_t IdatChunkSize = 65535;
-    TInterlaceKind InterlaceKind = ikNone;
 
     int Width() const override;
     int Height() const override;

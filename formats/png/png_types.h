@@ -22,6 +22,17 @@ inline TGammaTable IdentityGammaTable()
     return table;
 }
 
+// How a PNG file is written; TPNGObject's defaults, which the program never
+// changes.
+struct TPNGWriteSettings {
+    TRowFilters RowFilters{rfSub};
+    uint8_t DeflateLevel = 7;
+    // Size of the deflate output buffer: every IDAT chunk but the last holds
+    // exactly this many bytes.
+    uint32_t IdatChunkSize = 65535;
+    TInterlaceKind InterlaceKind = ikNone;
+};
+
 // Colour types of the header.
 inline constexpr uint8_t PNGColorTypeTruecolor = 2;
 inline constexpr uint8_t PNGColorTypePalette = 3;
