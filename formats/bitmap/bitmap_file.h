@@ -1,5 +1,10 @@
 #pragma once
 // Windows bitmap files (.bmp, .dib, .rle).
+#include <cstdint>
+#include <vector>
+
+#include "platform/pixel_formats.h"
+
 class TBitmap;
 class TStream;
 
@@ -11,3 +16,8 @@ void ReadBitmapFile(TStream& stream, TBitmap& bitmap);
 // Writes the bitmap as an uncompressed Windows bitmap file with a 40-byte
 // information header; an empty bitmap writes nothing.
 void WriteBitmapFile(TStream& stream, const TBitmap& bitmap);
+
+// The file header, the 40-byte information header and the masks or colour
+// table of an uncompressed file of Width x Height pixels of Format; its rows
+// follow bottom-up, each filled with zeros to a multiple of 4 bytes.
+std::vector<uint8_t> BitmapFileHeaders(int width, int height, TPixelFormat format, const TPalette& palette);
