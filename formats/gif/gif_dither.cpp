@@ -9,6 +9,15 @@
 
 TDitherEngine::TDitherEngine(int width, const TColorLookup& lookup) : FLookup(lookup), FWidth(width) {}
 
+void TDitherEngine::MapRow(const uint8_t* bgr, uint8_t* indices)
+{
+    for (; InRow(); NextColumn()) {
+        const uint8_t* pixel = bgr + 3 * Column();
+        indices[Column()] = MapPixel({pixel[2], pixel[1], pixel[0]});
+    }
+    EndRow();
+}
+
 uint8_t TDitherEngine::MapPixel(const TGIFColor& colour)
 {
     TGIFColor mapped;

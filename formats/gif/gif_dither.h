@@ -25,6 +25,10 @@ public:
     bool InRow() const { return FColumn >= 0 && FColumn < FWidth; }
     void NextColumn() { FColumn += FDirection; }
 
+    // One row of blue, green, red bytes into Width palette indices, walked
+    // in this engine's direction; rows come top to bottom.
+    void MapRow(const uint8_t* bgr, uint8_t* indices);
+
     // The palette index for the pixel at Column.
     virtual uint8_t MapPixel(const TGIFColor& colour);
     // Turns the walk round for the next row.

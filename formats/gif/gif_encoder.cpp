@@ -1,7 +1,6 @@
 #include "formats/gif/gif_encoder.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "platform/streams.h"
 #include "formats/gif/gif_block_writer.h"
@@ -21,7 +20,6 @@ struct TInterlacePass {
     int Step;
 };
 constexpr TInterlacePass InterlacePasses[] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
-constexpr int PassCount = static_cast<int>(std::size(InterlacePasses));
 
 void WriteByte(TStream& stream, uint8_t byte)
 {
@@ -36,6 +34,24 @@ TGIFEncoder::~TGIFEncoder() = default;
 void TGIFEncoder::EncodeFrame(TStream& stream, int bits, int width, int height, bool interlaced,
                               const uint8_t* indices, int colors)
 {
+    StartFrame(stream, bits, colors);
+    if (indices != nullptr && width > 0 && height > 0) {
+        const auto writeRow = [&](int row) {
+            WritePixels(indices + static_cast<size_t>(row) * static_cast<size_t>(width), static_cast<size_t>(width));
+        };
+        if (!interlaced)
+            for (int row = 0; row < height; ++row)
+                writeRow(row);
+        else
+            for (const TInterlacePass& pass : InterlacePasses)
+                for (int row = pass.FirstRow; row < height; row += pass.Step)
+                    writeRow(row);
+    }
+    FinishFrame();
+}
+
+void TGIFEncoder::StartFrame(TStream& stream, int bits, int colors)
+{
     const int codeSize = std::max(bits, MinCodeSize);
     WriteByte(stream, static_cast<uint8_t>(codeSize));
     FStartWidth = FCodeWidth = codeSize + 1;
@@ -46,17 +62,26 @@ void TGIFEncoder::EncodeFrame(TStream& stream, int bits, int width, int height, 
     FBitBuffer = 0;
     FBitCount = 0;
     FClearing = false;
-
+    FColors = colors;
+    FStream = &stream;
     FWriter = std::make_unique<TGIFWriter>(stream);
-    if (indices == nullptr || width <= 0 || height <= 0) {
-        EmitCode(FEndCode);
-    } else {
-        StartPixels(width, height, interlaced, indices, colors);
-        Encode();
+}
+
+void TGIFEncoder::WritePixels(const uint8_t* indices, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        if (indices[i] >= FColors)
+            throw GIFException(SGIFColorNotInTable);
+        EncodePixel(indices[i]);
     }
+}
+
+void TGIFEncoder::FinishFrame()
+{
+    EndPixels();
     FWriter->Close();
     FWriter.reset();
-    WriteByte(stream, 0);  // block terminator
+    WriteByte(*FStream, 0);  // block terminator
 }
 
 void TGIFEncoder::EmitCode(int code)
@@ -95,45 +120,6 @@ void TGIFEncoder::WriteHeldBytes()
     }
 }
 
-void TGIFEncoder::StartPixels(int width, int height, bool interlaced, const uint8_t* indices, int colors)
-{
-    FIndices = indices;
-    FWidth = width;
-    FHeight = height;
-    FInterlaced = interlaced;
-    FColors = colors;
-    FPixelsLeft = int64_t{width} * height;
-    FRow = 0;
-    FPass = 0;
-    FColumn = 0;
-    StartRow();
-}
-
-void TGIFEncoder::StartRow()
-{
-    FRowPixels = FIndices + static_cast<size_t>(FRow) * static_cast<size_t>(FWidth);
-}
-
-uint8_t TGIFEncoder::TakePixel()
-{
-    if (FColumn == FWidth) {
-        if (!FInterlaced) {
-            ++FRow;
-        } else {
-            FRow += InterlacePasses[FPass].Step;
-            while (FRow >= FHeight && FPass + 1 < PassCount)
-                FRow = InterlacePasses[++FPass].FirstRow;
-        }
-        FColumn = 0;
-        StartRow();
-    }
-    const uint8_t pixel = FRowPixels[FColumn++];
-    --FPixelsLeft;
-    if (pixel >= FColors)
-        throw GIFException(SGIFColorNotInTable);
-    return pixel;
-}
-
 void TLZWEncoder::EmitClear()
 {
     TGIFEncoder::EmitClear();
@@ -141,27 +127,33 @@ void TLZWEncoder::EmitClear()
     FNextCode = FFirstFreeCode;
 }
 
-void TLZWEncoder::Encode()
+void TLZWEncoder::EncodePixel(uint8_t pixel)
 {
-    EmitClear();
-    int prefix = TakePixel();
-    while (PixelsLeft()) {
-        const uint8_t pixel = TakePixel();
-        const uint32_t key = (static_cast<uint32_t>(prefix) << 8) | pixel;
-        const int code = FTable.Lookup(key);
-        if (code >= 0) {
-            prefix = code;
-            continue;
-        }
-        EmitCode(prefix);
-        prefix = pixel;
-        if (FNextCode >= TableFullCode)
-            EmitClear();
-        else
-            FTable.Insert(key, FNextCode++);
+    if (FPrefix < 0) {
+        EmitClear();
+        FPrefix = pixel;
+        return;
     }
-    EmitCode(prefix);
+    const uint32_t key = (static_cast<uint32_t>(FPrefix) << 8) | pixel;
+    const int code = FTable.Lookup(key);
+    if (code >= 0) {
+        FPrefix = code;
+        return;
+    }
+    EmitCode(FPrefix);
+    FPrefix = pixel;
+    if (FNextCode >= TableFullCode)
+        EmitClear();
+    else
+        FTable.Insert(key, FNextCode++);
+}
+
+void TLZWEncoder::EndPixels()
+{
+    if (FPrefix >= 0)
+        EmitCode(FPrefix);
     EmitCode(FEndCode);
+    FPrefix = -1;
 }
 
 std::unique_ptr<TGIFEncoder> CreateEncoder(TFrameEncoding encoding)

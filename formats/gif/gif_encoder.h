@@ -2,6 +2,7 @@
 // Encoders of a frame's pixels: the code size byte, the variable-width codes
 // packed least significant bit first into data sub-blocks, and the block
 // terminator.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -22,6 +23,13 @@ public:
     void EncodeFrame(TStream& stream, int bits, int width, int height, bool interlaced, const uint8_t* indices,
                      int colors);
 
+    // The same for pixels that come a part at a time in file order: the code
+    // size byte, then the pixels, then the end code, the last sub-block and
+    // the terminator.
+    void StartFrame(TStream& stream, int bits, int colors);
+    void WritePixels(const uint8_t* indices, size_t count);
+    void FinishFrame();
+
 protected:
     TGIFEncoder();
 
@@ -29,12 +37,10 @@ protected:
     // next free code no longer fits, or narrows them after a clear code.
     virtual void EmitCode(int code);
     virtual void EmitClear();
-    // Codes for every pixel, then the end code.
-    virtual void Encode() = 0;
-
-    bool PixelsLeft() const { return FPixelsLeft > 0; }
-    // The next pixel in file order.
-    uint8_t TakePixel();
+    // The codes that one more pixel completes.
+    virtual void EncodePixel(uint8_t pixel) = 0;
+    // The codes still held back once every pixel came, then the end code.
+    virtual void EndPixels() = 0;
 
     int FClearCode = 0;
     int FEndCode = 0;
@@ -43,10 +49,9 @@ protected:
     int FNextCode = 0;
 
 private:
-    void StartPixels(int width, int height, bool interlaced, const uint8_t* indices, int colors);
-    void StartRow();
     void WriteHeldBytes();
 
+    TStream* FStream = nullptr;
     std::unique_ptr<TGIFWriter> FWriter;
     int FStartWidth = 0;
     int FCodeWidth = 0;
@@ -54,17 +59,7 @@ private:
     uint32_t FBitBuffer = 0;
     int FBitCount = 0;
     bool FClearing = false;
-
-    const uint8_t* FIndices = nullptr;
-    int FWidth = 0;
-    int FHeight = 0;
-    bool FInterlaced = false;
     int FColors = 0;
-    int64_t FPixelsLeft = 0;
-    int FRow = 0;
-    int FPass = 0;
-    int FColumn = 0;
-    const uint8_t* FRowPixels = nullptr;
 };
 
 // Lempel-Ziv-Welch with a table of at most 4096 codes that restarts with a
@@ -72,10 +67,14 @@ private:
 class TLZWEncoder final : public TGIFEncoder {
 protected:
     void EmitClear() override;
-    void Encode() override;
+    void EncodePixel(uint8_t pixel) override;
+    void EndPixels() override;
 
 private:
     THashTable FTable;
+    // The longest run of pixels so far that the table holds; none before
+    // the first pixel.
+    int FPrefix = -1;
 };
 
 // The encoder for a frame encoding; raises a GIFException for encodings this

@@ -14,16 +14,9 @@ void TGIFHeader::Clear()
     LogicalScreen.PackedFields = ScreenFlags();
 }
 
-// The resolution and size fields are filled from the largest table even when
-// no global table follows; with no table at all both fields are all ones.
 uint8_t TGIFHeader::ScreenFlags() const
 {
-    const int bitsPerPixel = Image().BitsPerPixel();
-    const int colorResolution = bitsPerPixel - 1;
-    int flags = ((colorResolution * 16) & 0x70) | ((bitsPerPixel - 1) & 0x07);
-    if (GlobalMap.Count() > 0)
-        flags |= 0x80 | (GlobalMap.UsageSorted() ? 0x08 : 0);
-    return static_cast<uint8_t>(flags);
+    return ScreenFlagsFor(Image().BitsPerPixel(), GlobalMap);
 }
 
 void TGIFHeader::SaveToStream(TStream& stream)
@@ -32,14 +25,29 @@ void TGIFHeader::SaveToStream(TStream& stream)
     if (version == gvUnknown)
         throw GIFException(SGIFUnsupportedVersion);
     LogicalScreen.PackedFields = ScreenFlags();
+    WriteScreenDescriptor(stream, version, LogicalScreen);
+    GlobalMap.SaveToStream(stream);
+}
 
+// The resolution and size fields are filled from the largest table even when
+// no global table follows; with no table at all both fields are all ones.
+uint8_t ScreenFlagsFor(int bitsPerPixel, const TGIFColorMap& globalMap)
+{
+    const int colorResolution = bitsPerPixel - 1;
+    int flags = ((colorResolution * 16) & 0x70) | ((bitsPerPixel - 1) & 0x07);
+    if (globalMap.Count() > 0)
+        flags |= 0x80 | (globalMap.UsageSorted() ? 0x08 : 0);
+    return static_cast<uint8_t>(flags);
+}
+
+void WriteScreenDescriptor(TStream& stream, TGIFVersion version, const TLogicalScreenDescriptor& screen)
+{
     const char* signature = version == gv87a ? "GIF87a" : "GIF89a";
     std::vector<uint8_t> bytes(signature, signature + 6);
-    AppendLE16(bytes, LogicalScreen.ScreenWidth);
-    AppendLE16(bytes, LogicalScreen.ScreenHeight);
-    bytes.push_back(LogicalScreen.PackedFields);
-    bytes.push_back(LogicalScreen.BackgroundColorIndex);
-    bytes.push_back(LogicalScreen.AspectRatio);
+    AppendLE16(bytes, screen.ScreenWidth);
+    AppendLE16(bytes, screen.ScreenHeight);
+    bytes.push_back(screen.PackedFields);
+    bytes.push_back(screen.BackgroundColorIndex);
+    bytes.push_back(screen.AspectRatio);
     stream.WriteBuffer(bytes.data(), bytes.size());
-    GlobalMap.SaveToStream(stream);
 }

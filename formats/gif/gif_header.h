@@ -5,6 +5,9 @@
 
 #include "formats/gif/gif_color_map.h"
 #include "formats/gif/gif_item.h"
+#include "formats/gif/gif_types.h"
+
+class TStream;
 
 // Stored as written, fields in file order.
 struct TLogicalScreenDescriptor {
@@ -34,3 +37,10 @@ public:
     // Raises "Premature end of data" or "Invalid GIF signature".
     void LoadFromStream(TStream& stream);
 };
+
+// Flags for the colour tables: bit 7 a global table follows, bit 3 it is
+// sorted, bits 6..4 colour resolution, bits 2..0 the size field, both from
+// BitsPerPixel, the bits of the largest table (all ones with none).
+uint8_t ScreenFlagsFor(int bitsPerPixel, const TGIFColorMap& globalMap);
+// Signature, version and the logical screen descriptor.
+void WriteScreenDescriptor(TStream& stream, TGIFVersion version, const TLogicalScreenDescriptor& screen);

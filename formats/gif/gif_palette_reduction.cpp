@@ -1,5 +1,7 @@
 #include "formats/gif/gif_palette_reduction.h"
 
+#include <utility>
+
 #include "platform/bitmap.h"
 #include "formats/gif/gif_adaptive_palette.h"
 #include "formats/gif/gif_color_lookup.h"
@@ -13,24 +15,11 @@ namespace {
 // comes first.
 std::unique_ptr<TBitmap> NewIndexedBitmap(int width, int height, TPalette palette)
 {
-    palette.resize(GIFMaxColors);
     auto bitmap = std::make_unique<TBitmap>();
     bitmap->SetPixelFormat(pf8bit);
-    bitmap->SetPalette(palette);
+    bitmap->SetPalette(PaddedPalette(std::move(palette)));
     bitmap->SetSize(width, height);
     return bitmap;
-}
-
-// One row of blue, green, red bytes into one row of indices, in the
-// ditherer's direction.
-void MapRow(const uint8_t* source, uint8_t* target, TDitherEngine& ditherer)
-{
-    for (; ditherer.InRow(); ditherer.NextColumn()) {
-        const int x = ditherer.Column();
-        const uint8_t* pixel = source + 3 * x;
-        target[x] = ditherer.MapPixel({pixel[2], pixel[1], pixel[0]});
-    }
-    ditherer.EndRow();
 }
 
 std::unique_ptr<TBitmap> MapThroughLookup(const TBitmap& source, const TColorLookup& lookup, TPalette palette,
@@ -40,11 +29,17 @@ std::unique_ptr<TBitmap> MapThroughLookup(const TBitmap& source, const TColorLoo
     auto result = NewIndexedBitmap(source.Width(), source.Height(), std::move(palette));
     TDIBReader rows(source);
     for (int y = 0; y < source.Height(); ++y)
-        MapRow(rows.Row(y), result->ScanLine(y), *ditherer);
+        ditherer->MapRow(rows.Row(y), result->ScanLine(y));
     return result;
 }
 
 }  // namespace
+
+TPalette PaddedPalette(TPalette colours)
+{
+    colours.resize(GIFMaxColors);
+    return colours;
+}
 
 std::unique_ptr<TBitmap> ReduceToPalette(const TBitmap& source, TPaletteReduction reduction,
                                          TErrorDiffusion diffusion)

@@ -3,8 +3,12 @@
 #include <memory>
 
 #include "formats/gif/gif_types.h"
+#include "platform/pixel_formats.h"
 
 class TBitmap;
+
+// The reduction's colours, then black up to 256 entries.
+TPalette PaddedPalette(TPalette colours);
 
 // A new 8-bit bitmap of the source's size whose palette has 256 entries: the
 // reduction's colours, then black. Raises a GIFException for reductions and

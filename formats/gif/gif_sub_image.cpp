@@ -140,19 +140,7 @@ void TGIFSubImage::ImportIndexedBitmap(const TBitmap& bitmap)
 
 uint8_t TGIFSubImage::FrameFlags() const
 {
-    if (LocalMap.Count() == 0)
-        return FDescriptor.PackedFields & (InterlacedFlag | ReservedFlags);
-    return static_cast<uint8_t>(LocalTableFlag | (LocalMap.UsageSorted() ? SortedLocalTableFlag : 0) |
-                                ((LocalMap.TableBits() - 1) & 0x07));
-}
-
-void TGIFSubImage::WriteDescriptor(TStream& stream) const
-{
-    std::vector<uint8_t> bytes = {FDescriptor.Separator};
-    for (uint16_t field : {FDescriptor.Left, FDescriptor.Top, FDescriptor.Width, FDescriptor.Height})
-        AppendLE16(bytes, field);
-    bytes.push_back(FDescriptor.PackedFields);
-    stream.WriteBuffer(bytes.data(), bytes.size());
+    return FrameFlagsFor(LocalMap, FDescriptor.PackedFields);
 }
 
 void TGIFSubImage::SaveToStream(TStream& stream)
@@ -162,7 +150,7 @@ void TGIFSubImage::SaveToStream(TStream& stream)
     if (Empty())
         return;
     FDescriptor.PackedFields = FrameFlags();
-    WriteDescriptor(stream);
+    WriteImageDescriptor(stream, FDescriptor);
     LocalMap.SaveToStream(stream);
 
     // Without a table of its own the frame's indices refer to the global one.
@@ -171,4 +159,21 @@ void TGIFSubImage::SaveToStream(TStream& stream)
     const int colors = ownTable ? LocalMap.Count() : 1 << bits;
     CreateEncoder(Image().FrameEncoding)
         ->EncodeFrame(stream, bits, Width(), Height(), Interlaced(), FIndexBuffer.data(), colors);
+}
+
+uint8_t FrameFlagsFor(const TGIFColorMap& localMap, uint8_t packedFields)
+{
+    if (localMap.Count() == 0)
+        return packedFields & (InterlacedFlag | ReservedFlags);
+    return static_cast<uint8_t>(LocalTableFlag | (localMap.UsageSorted() ? SortedLocalTableFlag : 0) |
+                                ((localMap.TableBits() - 1) & 0x07));
+}
+
+void WriteImageDescriptor(TStream& stream, const TImageDescriptor& descriptor)
+{
+    std::vector<uint8_t> bytes = {descriptor.Separator};
+    for (uint16_t field : {descriptor.Left, descriptor.Top, descriptor.Width, descriptor.Height})
+        AppendLE16(bytes, field);
+    bytes.push_back(descriptor.PackedFields);
+    stream.WriteBuffer(bytes.data(), bytes.size());
 }

@@ -14,6 +14,7 @@ class TBitmap;
 class TGIFGraphicControlExtension;
 class TGIFLZWDecoder;
 class TGraphic;
+class TStream;
 
 // Stored as written, fields in file order.
 struct TImageDescriptor {
@@ -65,9 +66,8 @@ public:
     // A copy of another image's frame.
     void Assign(const TGIFSubImage& source);
 
-    // With a colour table of its own: bit 7 set, bit 5 for a sorted table,
-    // bits 2..0 its size field, not interlaced. Without one, only the
-    // interlace and reserved bits stay.
+    // As FrameFlagsFor gives them for the frame's table: a frame with a
+    // table of its own is not interlaced.
     uint8_t FrameFlags() const;
     // Stores the recomputed flags and writes extensions, descriptor, colour
     // table and the compressed pixels.
@@ -83,9 +83,14 @@ private:
     void AssignBitmap(const TBitmap& bitmap);
     std::unique_ptr<TBitmap> IndexedBitmapOf(const TBitmap& bitmap) const;
     void ImportIndexedBitmap(const TBitmap& bitmap);
-    void WriteDescriptor(TStream& stream) const;
 
     TImageDescriptor FDescriptor;
     std::vector<uint8_t> FIndexBuffer;
     std::unique_ptr<TBitmap> FBitmap;
 };
+
+// Bits 7, 5 and 2..0 of a frame's flags for its own colour table: the table
+// follows, is sorted, and its size field; without a table only the interlace
+// and reserved bits of Packed Fields stay.
+uint8_t FrameFlagsFor(const TGIFColorMap& localMap, uint8_t packedFields);
+void WriteImageDescriptor(TStream& stream, const TImageDescriptor& descriptor);

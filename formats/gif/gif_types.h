@@ -54,6 +54,9 @@ inline constexpr TPaletteReduction GIFDefaultPaletteReduction = prWebCube;
 inline constexpr TErrorDiffusion GIFDefaultErrorDiffusion = edNone;
 inline constexpr TFrameEncoding GIFDefaultFrameEncoding = feLZW;
 
+// The byte that ends a file.
+inline constexpr uint8_t GIFTrailer = 0x3B;
+
 // Limits of the file format.
 inline constexpr int GIFMaxColors = 256;
 inline constexpr int GIFMaxDimension = 65535;
