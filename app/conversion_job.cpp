@@ -75,7 +75,7 @@ std::unique_ptr<TBitmap> BitmapLike(const TBitmap& source, TImageSize size)
 // row by row at its own size to a target that takes rows, already encoded.
 struct TDecodedOutput {
     std::unique_ptr<TBitmap> Bitmap;
-    std::optional<std::vector<uint8_t>> Encoded;
+    std::optional<TEncodedOutput> Encoded;
     TImageSize Size;
     bool TurnedUpright = false;  // by the source's EXIF orientation
 };
@@ -171,7 +171,7 @@ void WriteDecodedOutput(TDecodedOutput& decoded, const TConversionOptions& optio
                         TPendingFile& file)
 {
     if (decoded.Encoded)
-        WriteEncodedOutput(std::move(*decoded.Encoded), options.Format, metadata, file, decoded.Size);
+        WriteEncodedOutput(std::move(decoded.Encoded->Bytes), options.Format, metadata, file, decoded.Size);
     else
         WriteOutput(*decoded.Bitmap, options.Format, metadata, file, options.Encoder);
 }
@@ -287,11 +287,12 @@ TPreparedConversion PrepareConversion(const std::string& sourcePath, const TConv
         WriteDecodedOutput(decoded, options, metadata, *prepared.Output);
         prepared.Warnings = warnings.Texts();
         // Only an original that is to be deleted needs its output proven;
-        // outputs encoded row by row are proven without their pixels.
+        // outputs encoded row by row bring the checksum of their pixels.
         if (options.DeleteOriginals && prepared.Warnings.empty()) {
             const TWrittenPicture written{
                 decoded.Size.Width, decoded.Size.Height,
-                decoded.Bitmap ? WrittenPixelsChecksum(*decoded.Bitmap, options.Format, options.Encoder) : std::nullopt,
+                decoded.Bitmap ? WrittenPixelsChecksum(*decoded.Bitmap, options.Format, options.Encoder)
+                               : decoded.Encoded->PixelChecksum,
                 OrientationOf(metadata)};
             decoded.Bitmap.reset();
             prepared.ReadBackFailure = CheckWrittenOutput(prepared.Output->ReadBack(), options.Format, written);

@@ -48,7 +48,7 @@ std::unique_ptr<TBitmap> TOutputRows::TakeBitmap()
     return std::move(FBitmap);
 }
 
-std::vector<uint8_t> TOutputRows::TakeEncoded()
+TEncodedOutput TOutputRows::TakeEncoded()
 {
     return FEncoder->Finish();
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "imaging/row_sink.h"
@@ -21,12 +22,20 @@ struct TReductionPlan {
 };
 using TPlanReduction = std::function<TReductionPlan(TImageSize decoded)>;
 
+// An output encoded row by row: its bytes, and for a lossless target the
+// checksum of its pixels as they show (see PixelChecksum), which proves the
+// output once read back without the picture held whole.
+struct TEncodedOutput {
+    std::vector<uint8_t> Bytes;
+    std::optional<uint32_t> PixelChecksum;
+};
+
 // Writes a picture into the target's bytes as its rows come, top to bottom.
 class TRowEncoder {
 public:
     virtual ~TRowEncoder() = default;
     virtual void WriteRow(const uint8_t* bgr) = 0;
-    virtual std::vector<uint8_t> Finish() = 0;
+    virtual TEncodedOutput Finish() = 0;
 };
 // The encoder for a picture of the size, or null where the target's writer
 // needs the whole picture.
@@ -48,7 +57,7 @@ public:
     // The output once every row came; rows a reader never handed over are
     // white.
     std::unique_ptr<TBitmap> TakeBitmap();
-    std::vector<uint8_t> TakeEncoded();
+    TEncodedOutput TakeEncoded();
 
 private:
     TPlanReduction FPlanReduction;

@@ -68,11 +68,15 @@ void DrawKeepingAlpha(const TGraphic& graphic, TBitmap& output)
 
 uint32_t PixelChecksum(const TBitmap& bitmap)
 {
-    uLong checksum = crc32_z(0, nullptr, 0);
-    const size_t rowBytes = static_cast<size_t>(bitmap.Width()) * 3;
+    TRowChecksum checksum;
     for (int y = 0; y < bitmap.Height(); ++y)
-        checksum = crc32_z(checksum, bitmap.ScanLine(y), rowBytes);
-    return static_cast<uint32_t>(checksum);
+        checksum.Add(bitmap.ScanLine(y), bitmap.Width());
+    return checksum.Value();
+}
+
+void TRowChecksum::Add(const uint8_t* bgr, int width)
+{
+    FValue = static_cast<uint32_t>(crc32_z(FValue, bgr, static_cast<size_t>(width) * 3));
 }
 
 std::optional<uint32_t> WrittenPixelsChecksum(TBitmap& bitmap, TTargetFormat format,

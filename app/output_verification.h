@@ -34,6 +34,17 @@ void DrawKeepingAlpha(const TGraphic& graphic, TBitmap& output);
 // A checksum of a 24-bit bitmap's pixels.
 uint32_t PixelChecksum(const TBitmap& bitmap);
 
+// The same checksum of 24-bit rows as they come, top to bottom, without the
+// bitmap they make.
+class TRowChecksum {
+public:
+    void Add(const uint8_t* bgr, int width);
+    uint32_t Value() const { return FValue; }
+
+private:
+    uint32_t FValue = 0;  // of no rows at all
+};
+
 // The checksum of the pixels a lossless format writes for Bitmap, as they
 // show on white (for GIF files, after the colour reduction); nothing for the
 // lossy formats (JPEG, AVIF, WebP unless lossless).

@@ -3,16 +3,20 @@
 #include <array>
 
 #include "app/metadata_embedding.h"
+#include "app/output_verification.h"
 #include "app/picture_metadata.h"
 #include "app/safe_save.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
 #include "platform/streams.h"
 #include "platform/warning.h"
+#include "formats/bitmap/bitmap_row_writer.h"
 #include "formats/gif/gif_image.h"
+#include "formats/gif/gif_row_compressor.h"
 #include "formats/jpeg/jpeg_compression.h"
 #include "formats/jpeg/jpeg_image.h"
 #include "formats/png/png_object.h"
+#include "formats/png/png_row_compressor.h"
 #include "formats/avif/avif_writer.h"
 #include "formats/webp/webp_writer.h"
 
@@ -74,11 +78,50 @@ class TJPEGRowEncoder final : public TRowEncoder {
 public:
     TJPEGRowEncoder(TImageSize size, int quality) : FCompressor(size.Width, size.Height, quality) {}
     void WriteRow(const uint8_t* bgr) override { FCompressor.WriteRow(bgr); }
-    std::vector<uint8_t> Finish() override { return FCompressor.Finish(); }
+    // Lossy: proven by its size alone.
+    TEncodedOutput Finish() override { return {FCompressor.Finish(), std::nullopt}; }
 
 private:
     TJPEGRowCompressor FCompressor;
 };
+
+// A lossless file that shows the rows as they came.
+template <class TWriter>
+class TExactRowEncoder final : public TRowEncoder {
+public:
+    explicit TExactRowEncoder(TImageSize size) : FWriter(size.Width, size.Height), FWidth(size.Width) {}
+    void WriteRow(const uint8_t* bgr) override
+    {
+        FWriter.WriteRow(bgr);
+        FChecksum.Add(bgr, FWidth);
+    }
+    TEncodedOutput Finish() override { return {FWriter.Finish(), FChecksum.Value()}; }
+
+private:
+    TWriter FWriter;
+    int FWidth;
+    TRowChecksum FChecksum;
+};
+
+// A GIF file shows the rows reduced to its palette.
+class TGIFRowEncoder final : public TRowEncoder {
+public:
+    explicit TGIFRowEncoder(TImageSize size) : FCompressor(size.Width, size.Height), FWidth(size.Width) {}
+    void WriteRow(const uint8_t* bgr) override { FChecksum.Add(FCompressor.WriteRow(bgr), FWidth); }
+    TEncodedOutput Finish() override { return {FCompressor.Finish(), FChecksum.Value()}; }
+
+private:
+    TGIFRowCompressor FCompressor;
+    int FWidth;
+    TRowChecksum FChecksum;
+};
+
+// Only the fixed palette maps each pixel on its own, and a picture too large
+// for a GIF file fails as the whole picture's writer fails it.
+bool GIFGoesRowByRow(const TEncoderSettings& settings, TImageSize size)
+{
+    return !settings.AdaptiveGifPalette && size.Width <= GIFMaxDimension && size.Height <= GIFMaxDimension;
+}
 
 // By target format.
 constexpr std::array<TWriteFunction, TargetFormats.size()> Writers = {
@@ -116,16 +159,26 @@ void WriteOutput(TBitmap& bitmap, TTargetFormat format, const TPictureMetadata& 
         WriteOutput(bitmap, format, file, settings);
         return;
     }
-    TMemoryStream plain;
-    Writers[static_cast<size_t>(format)](bitmap, settings, plain);
-    WriteEncodedOutput(plain.TakeData(), format, metadata, file, {bitmap.Width(), bitmap.Height()});
+    WriteEncodedOutput(EncodeOutput(bitmap, format, settings), format, metadata, file,
+                       {bitmap.Width(), bitmap.Height()});
+}
+
+std::vector<uint8_t> EncodeOutput(TBitmap& bitmap, TTargetFormat format, const TEncoderSettings& settings)
+{
+    TMemoryStream bytes;
+    Writers[static_cast<size_t>(format)](bitmap, settings, bytes);
+    return bytes.TakeData();
 }
 
 std::unique_ptr<TRowEncoder> RowEncoderFor(TTargetFormat format, const TEncoderSettings& settings, TImageSize size)
 {
-    if (format != TTargetFormat::Jpeg)
-        return nullptr;
-    return std::make_unique<TJPEGRowEncoder>(size, QualityOr(settings, DefaultJPEGQuality));
+    switch (format) {
+    case TTargetFormat::Bitmap: return std::make_unique<TExactRowEncoder<TBitmapRowWriter>>(size);
+    case TTargetFormat::Gif: return GIFGoesRowByRow(settings, size) ? std::make_unique<TGIFRowEncoder>(size) : nullptr;
+    case TTargetFormat::Jpeg: return std::make_unique<TJPEGRowEncoder>(size, QualityOr(settings, DefaultJPEGQuality));
+    case TTargetFormat::Png: return std::make_unique<TExactRowEncoder<TPNGRowCompressor>>(size);
+    default: return nullptr;
+    }
 }
 
 void WriteEncodedOutput(std::vector<uint8_t> bytes, TTargetFormat format, const TPictureMetadata& metadata,

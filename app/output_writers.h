@@ -3,6 +3,7 @@
 // format with its encoder settings.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/conversion_options.h"
 #include "app/output_rows.h"
@@ -26,9 +27,13 @@ void WriteOutput(TBitmap& bitmap, TTargetFormat format, TPendingFile& file, cons
 void WriteOutput(TBitmap& bitmap, TTargetFormat format, const TPictureMetadata& metadata, TPendingFile& file,
                  const TEncoderSettings& settings = {});
 
-// The writer that takes the picture row by row at its own size, for targets
-// whose output is proven without its pixels (JPEG); null for the others,
-// which are written from the whole bitmap.
+// The bytes WriteOutput writes, without metadata.
+std::vector<uint8_t> EncodeOutput(TBitmap& bitmap, TTargetFormat format, const TEncoderSettings& settings = {});
+
+// The writer that takes the picture row by row at its own size, with the
+// bytes WriteOutput writes for the bitmap of those rows: BMP, JPEG, PNG, and
+// GIF with the fixed palette. Null for the others, which are written from
+// the whole bitmap.
 std::unique_ptr<TRowEncoder> RowEncoderFor(TTargetFormat format, const TEncoderSettings& settings, TImageSize size);
 // Bytes encoded row by row, with the source's metadata where the format
 // holds it, as WriteOutput writes them.

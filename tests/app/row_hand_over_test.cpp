@@ -2,8 +2,9 @@
 // loaded whole: at its own size, reduced, and for damaged files alike. Every
 // picture file under tests/data and the fuzzers' seeds whose reader hands
 // rows over is tried as it is and cut off at 60 %; at its own size it is
-// also written as JPEG row by row, which must give the bytes of the whole
-// bitmap's compression.
+// also written row by row to every target that takes rows, which must give
+// the bytes the whole bitmap's writer gives and the checksum that proves the
+// output.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,7 +20,6 @@
 #include "app/output_writers.h"
 #include "app/output_verification.h"
 #include "app/picture_loading.h"
-#include "formats/jpeg/jpeg_compression.h"
 #include "imaging/row_sink.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
@@ -32,11 +32,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The targets whose writers take rows, with their default settings.
+constexpr TTargetFormat RowEncodedTargets[] = {TTargetFormat::Bitmap, TTargetFormat::Gif, TTargetFormat::Jpeg,
+                                               TTargetFormat::Png};
+
 // What loading one way gave: the output's rows, or the load error, and the
 // warnings on the way.
 struct TLoadResult {
     std::vector<std::vector<uint8_t>> Rows;
-    std::vector<uint8_t> JPEG;  // the output written as JPEG, at its own size
+    // At its own size: the output written to each of RowEncodedTargets.
+    std::vector<TEncodedOutput> Encoded;
     std::string Error;
     std::vector<std::string> Warnings;
     bool HandedOver = false;
@@ -82,17 +87,44 @@ std::vector<std::vector<uint8_t>> WholeRows(TPicture& picture, std::optional<TIm
     return RowsOf(reduced);
 }
 
-constexpr int JPEGQuality = 90;
-
-std::vector<uint8_t> CompressRows(const std::vector<std::vector<uint8_t>>& rows)
+// Each target's file as the whole bitmap's writer writes it, and the
+// checksum that proves it.
+std::vector<TEncodedOutput> WrittenWhole(const std::vector<std::vector<uint8_t>>& rows)
 {
+    std::vector<TEncodedOutput> outputs;
     if (rows.empty())
-        return {};
-    TJPEGRowCompressor compressor(static_cast<int>(rows[0].size() / 3), static_cast<int>(rows.size()), JPEGQuality);
-    for (const std::vector<uint8_t>& row : rows)
-        compressor.WriteRow(row.data());
-    return compressor.Finish();
+        return outputs;
+    const std::unique_ptr<TBitmap> bitmap = BitmapOfRows(rows);
+    for (const TTargetFormat format : RowEncodedTargets)
+        outputs.push_back({EncodeOutput(*bitmap, format), WrittenPixelsChecksum(*bitmap, format)});
+    return outputs;
 }
+
+// Hands every row to each target's row encoder, so that one load tries them
+// all; their outputs come in the order of RowEncodedTargets.
+class TEveryTargetEncoder final : public TRowEncoder {
+public:
+    TEveryTargetEncoder(TImageSize size, std::vector<TEncodedOutput>& outputs) : FOutputs(outputs)
+    {
+        for (const TTargetFormat format : RowEncodedTargets)
+            FEncoders.push_back(RowEncoderFor(format, {}, size));
+    }
+    void WriteRow(const uint8_t* bgr) override
+    {
+        for (const auto& encoder : FEncoders)
+            encoder->WriteRow(bgr);
+    }
+    TEncodedOutput Finish() override
+    {
+        for (const auto& encoder : FEncoders)
+            FOutputs.push_back(encoder->Finish());
+        return {};
+    }
+
+private:
+    std::vector<std::unique_ptr<TRowEncoder>> FEncoders;
+    std::vector<TEncodedOutput>& FOutputs;
+};
 
 TLoadResult LoadWhole(const std::string& path, bool reduce)
 {
@@ -103,7 +135,7 @@ TLoadResult LoadWhole(const std::string& path, bool reduce)
         const auto picture = LoadPicture(path, [&](TImageSize own) { return *(target = TargetFor(own, reduce)); });
         result.Rows = WholeRows(*picture, target, reduce);
         if (!reduce)
-            result.JPEG = CompressJPEG(*BitmapOfRows(result.Rows), JPEGQuality);
+            result.Encoded = WrittenWhole(result.Rows);
     } catch (const Exception& error) {
         result.Error = error.Message();
     }
@@ -111,8 +143,8 @@ TLoadResult LoadWhole(const std::string& path, bool reduce)
     return result;
 }
 
-// Handed over into a bitmap, or at its own size straight into the JPEG
-// writer.
+// Handed over into a bitmap, or at its own size straight into the targets'
+// row encoders.
 TLoadResult LoadHandedOver(const std::string& path, bool reduce, bool encode)
 {
     TLoadResult result;
@@ -123,17 +155,21 @@ TLoadResult LoadHandedOver(const std::string& path, bool reduce, bool encode)
             const TImageSize size = target.value_or(TargetFor(decoded, reduce));
             return TReductionPlan{size, reduce};
         },
-        [&](TImageSize size) { return encode ? RowEncoderFor(TTargetFormat::Jpeg, {}, size) : nullptr; });
+        [&](TImageSize size) -> std::unique_ptr<TRowEncoder> {
+            if (!encode)
+                return nullptr;
+            return std::make_unique<TEveryTargetEncoder>(size, result.Encoded);
+        });
     try {
         const auto picture =
             LoadPicture(path, [&](TImageSize own) { return *(target = TargetFor(own, reduce)); }, false, &rows);
         result.HandedOver = rows.Started();
         if (rows.Encoded())
-            result.JPEG = rows.TakeEncoded();
+            rows.TakeEncoded();
         else
             result.Rows = rows.Started() ? RowsOf(*rows.TakeBitmap()) : WholeRows(*picture, target, reduce);
         if (encode && !rows.Encoded())
-            result.JPEG = CompressRows(result.Rows);
+            result.Encoded = WrittenWhole(result.Rows);
     } catch (const Exception& error) {
         result.Error = error.Message();
     }
@@ -202,7 +238,12 @@ TEST(RowHandOver, GivesTheBytesOfThePictureLoadedWhole)
                 const TLoadResult encoded = LoadHandedOver(path, false, true);
                 EXPECT_EQ(encoded.Error, whole.Error);
                 EXPECT_EQ(encoded.Warnings, whole.Warnings);
-                EXPECT_TRUE(encoded.JPEG == whole.JPEG);
+                ASSERT_EQ(encoded.Encoded.size(), whole.Encoded.size());
+                for (size_t i = 0; i < whole.Encoded.size(); ++i) {
+                    SCOPED_TRACE(TargetFormatInfo(RowEncodedTargets[i]).Name);
+                    EXPECT_TRUE(encoded.Encoded[i].Bytes == whole.Encoded[i].Bytes);
+                    EXPECT_EQ(encoded.Encoded[i].PixelChecksum, whole.Encoded[i].PixelChecksum);
+                }
             }
     // Interlaced files and those that fail early aside, most do.
     EXPECT_GE(handedOver, static_cast<int>(files.size()));
