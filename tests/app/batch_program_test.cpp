@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -320,8 +321,15 @@ TEST(BatchProgram, NoOriginalIsDeletedBeforeItsOutputIsOnTheDisk)
         ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // leak checks cannot run under a tracer
         ::freopen("/dev/null", "w", stdout);
     });
-    // Killed once the first original is gone.
-    while (FilesEndingIn(folder, ".ppm") == 10 && ::waitpid(tracer, nullptr, WNOHANG) == 0)
+    // Killed once the first original is gone and the tracer has written the
+    // deletion down: the tracer writes a call once it returns, so a kill
+    // right after the file went could leave it out of the trace.
+    const auto deletionTraced = [&] {
+        return std::ranges::any_of(CompletedCalls(trace), [](const std::string& call) {
+            return call.starts_with("unlink(") && call.ends_with("= 0");
+        });
+    };
+    while ((FilesEndingIn(folder, ".ppm") == 10 || !deletionTraced()) && ::waitpid(tracer, nullptr, WNOHANG) == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     std::ifstream children("/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) + "/children");
     for (pid_t program; children >> program;)
