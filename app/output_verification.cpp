@@ -9,6 +9,7 @@
 
 #include "app/output_writers.h"
 #include "app/picture_loading.h"
+#include "imaging/row_sink.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/exceptions.h"
@@ -33,6 +34,36 @@ std::unique_ptr<TGraphic> Make()
 // By target format: the reader that reads the output back.
 constexpr std::array<TReaderFactory, TargetFormats.size()> Readers = {
     Make<TBitmap>, Make<TGIFImage>, Make<TJPEGImage>, Make<TPNGGraphic>, Make<TWebPGraphic>, Make<TAVIFGraphic>};
+
+// The size and checksum of a picture read back, from the rows a reader
+// hands over, or from the picture it loaded whole.
+class TCheckedRows final : public TRowSink {
+public:
+    void StartRows(TImageSize size) override
+    {
+        FStarted = true;
+        FSize = size;
+    }
+    void TakeRow(const uint8_t* bgr) override { FChecksum.Add(bgr, FSize.Width); }
+
+    bool Started() const { return FStarted; }
+    TImageSize Size() const { return FSize; }
+    uint32_t Checksum() const { return FChecksum.Value(); }
+
+private:
+    bool FStarted = false;
+    TImageSize FSize;
+    TRowChecksum FChecksum;
+};
+
+uint32_t ChecksumOf(const TGraphic& picture, const TCheckedRows& rows)
+{
+    if (rows.Started())
+        return rows.Checksum();
+    TBitmap pixels;
+    DrawOnWhite(picture, pixels);
+    return PixelChecksum(pixels);
+}
 
 // Lossy outputs are proven by their size alone.
 bool WritesExactPixels(TTargetFormat format, const TEncoderSettings& settings)
@@ -102,6 +133,11 @@ std::optional<std::string> CheckWrittenOutput(std::vector<uint8_t> output, TTarg
                                               const TWrittenPicture& written)
 {
     const std::unique_ptr<TGraphic> picture = Readers[static_cast<size_t>(format)]();
+    // Readers that hand rows over give the size and the checksum without
+    // holding the picture.
+    TCheckedRows rows;
+    if (auto* handing = dynamic_cast<TRowHandingReader*>(picture.get()))
+        handing->RowSink = &rows;
     TWarningLog warnings(TWarningLog::HoldBack);
     try {
         TMemoryStream stream(std::move(output));
@@ -115,15 +151,14 @@ std::optional<std::string> CheckWrittenOutput(std::vector<uint8_t> output, TTarg
     const bool swapped = turned && SwapsSides(written.Orientation);
     const int width = swapped ? written.Height : written.Width;
     const int height = swapped ? written.Width : written.Height;
-    if (picture->Width() != width || picture->Height() != height)
-        return "it reads as " + std::to_string(picture->Width()) + " x " + std::to_string(picture->Height()) +
-               " pixels, not " + std::to_string(width) + " x " + std::to_string(height);
+    const TImageSize size = rows.Started() ? rows.Size() : TImageSize{picture->Width(), picture->Height()};
+    if (size.Width != width || size.Height != height)
+        return "it reads as " + std::to_string(size.Width) + " x " + std::to_string(size.Height) + " pixels, not " +
+               std::to_string(width) + " x " + std::to_string(height);
     // Turned pixels are not the ones written.
     if (!written.PixelChecksum || turned)
         return std::nullopt;
-    TBitmap pixels;
-    DrawOnWhite(*picture, pixels);
-    if (PixelChecksum(pixels) != *written.PixelChecksum)
+    if (ChecksumOf(*picture, rows) != *written.PixelChecksum)
         return std::string("its pixels differ from those written");
     return std::nullopt;
 }
