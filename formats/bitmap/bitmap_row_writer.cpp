@@ -19,6 +19,9 @@ TBitmapRowWriter::TBitmapRowWriter(int width, int height)
 
 void TBitmapRowWriter::WriteRow(const uint8_t* bgr)
 {
+    // Rows beyond the picture's height have no place in the file.
+    if (FRowsLeft == 0)
+        return;
     --FRowsLeft;
     std::copy_n(bgr, FPixelBytes, FFile.begin() + static_cast<ptrdiff_t>(FHeadersSize + FRowsLeft * FRowSize));
 }

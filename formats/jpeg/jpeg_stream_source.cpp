@@ -15,10 +15,20 @@ TJPEGStreamSource& SourceOf(j_decompress_ptr library)
 
 void StartSource(j_decompress_ptr) {}
 
+// Runs inside codec calls, where no exception may pass: a stream that fails
+// to read goes the codec's error way, as a read error.
 boolean FillBuffer(j_decompress_ptr library)
 {
     TJPEGStreamSource& source = SourceOf(library);
-    const size_t count = source.Stream->Read(source.Buffer.data(), source.Buffer.size());
+    size_t count = 0;
+    bool failed = false;
+    try {
+        count = source.Stream->Read(source.Buffer.data(), source.Buffer.size());
+    } catch (...) {
+        failed = true;
+    }
+    if (failed)
+        ERREXIT(library, JERR_FILE_READ);
     if (count == 0) {
         WARNMS(library, JWRN_JPEG_EOF);
         source.Pub.next_input_byte = EndOfImage;

@@ -30,6 +30,7 @@
 #include "imaging/exif_orientation.h"
 #include "formats/jpeg/jpeg_decompression.h"
 #include "formats/jpeg/jpeg_image.h"
+#include "imaging/row_sink.h"
 
 namespace {
 
@@ -532,6 +533,56 @@ TEST(JPEGDecoding, PictureContainerLoadsJPEGFilesByExtension)
     EXPECT_STREQ(picture.Graphic()->ClassName(), "TJPEGImage");
     EXPECT_EQ(picture.Width(), 32);
     EXPECT_EQ(picture.Height(), 32);
+}
+
+}  // namespace
+
+namespace {
+
+// Reads its bytes, then fails as a disk that gives an input/output error does.
+class TFailingStream final : public TStream {
+public:
+    TFailingStream(TBytes bytes, size_t good) : FBytes(std::move(bytes)), FGood(good) {}
+    size_t Read(void* buffer, size_t count) override
+    {
+        if (FPosition >= FGood)
+            throw EReadError("Stream read error");
+        const size_t got = std::min(count, FGood - FPosition);
+        std::copy_n(FBytes.begin() + static_cast<ptrdiff_t>(FPosition), got, static_cast<uint8_t*>(buffer));
+        FPosition += got;
+        return got;
+    }
+    size_t Write(const void*, size_t) override { return 0; }
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override
+    {
+        const int64_t base = origin == soBeginning ? 0 : origin == soCurrent ? int64_t(FPosition) : int64_t(FBytes.size());
+        FPosition = static_cast<size_t>(base + offset);
+        return static_cast<int64_t>(FPosition);
+    }
+
+private:
+    TBytes FBytes;
+    size_t FGood;
+    size_t FPosition = 0;
+};
+
+class TCountingSink final : public TRowSink {
+public:
+    void StartRows(TImageSize) override {}
+    void TakeRow(const uint8_t*) override {}
+};
+
+// A JPEG decoded row by row is read from its stream in pieces: a stream that
+// fails halfway must end the load with an exception, not unwind through the
+// codec.
+TEST(JPEGRows, AStreamThatFailsToReadEndsTheLoadWithAnError)
+{
+    const TBytes file = ReadWholeFile(DataFolder + "rgb.jpg");
+    for (const size_t good : {size_t{0}, size_t{20}, file.size() / 2}) {
+        TFailingStream stream(file, good);
+        TCountingSink sink;
+        EXPECT_THROW(DecompressJPEGRows(stream, sink), Exception) << good;
+    }
 }
 
 }  // namespace
