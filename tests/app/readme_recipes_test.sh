@@ -18,11 +18,15 @@ start_parallel_test
 
 mkdir "$work/bin"
 ln -s "$program" "$work/bin/zavoruvor-batch"
-# The stand-in for ssh notes the host, then runs the command here.
+# The stand-in for ssh notes the host, then runs the command here with the
+# SHELL a login sets (parallel's remote side starts the job with it; CI may
+# run without one).
 cat >"$work/bin/ssh" <<'EOF'
 #!/bin/sh
 echo "$1" >>"$SSH_HOSTS"
 shift
+SHELL=$(getent passwd "$(id -u)" | cut -d: -f7)
+export SHELL="${SHELL:-/bin/sh}"
 [ "$1" = -- ] && shift
 exec sh -c "$*"
 EOF
