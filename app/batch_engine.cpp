@@ -203,9 +203,14 @@ TBatchSummary TBatchEngine::Run(const std::vector<std::string>& files, TBatchObs
     TBatchSummary summary;
     summary.Listed = files.size();
     TRunOutputNames runNames(files);
-    TBatchRun run(files, FSettings, FCancelled);
+    const unsigned jobCount = static_cast<unsigned>(std::min<size_t>(std::max(1u, FSettings.Jobs), files.size()));
+    // Processors the jobs leave idle (fewer files than processors) help
+    // reduce each picture.
+    TBatchSettings settings = FSettings;
+    settings.Options.HelperThreads = DefaultJobCount() / std::max(1u, jobCount) - 1;
+    TBatchRun run(files, settings, FCancelled);
     std::vector<std::jthread> jobs;
-    for (unsigned i = 0; i < std::min<size_t>(std::max(1u, FSettings.Jobs), files.size()); ++i)
+    for (unsigned i = 0; i < jobCount; ++i)
         jobs.emplace_back([&run] { run.Work(); });
 
     for (size_t index = 0; index < files.size(); ++index) {

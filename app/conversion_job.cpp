@@ -103,7 +103,7 @@ public:
         if (FOptions.ChangeResolution && !NeedsReduction(FOwnSize.value_or(decoded), target, FOptions))
             NoteConversion(NOwnSizeKept);
         const bool reduce = NeedsReduction(decoded, target, FOptions);
-        return {reduce ? target : decoded, reduce};
+        return {reduce ? target : decoded, reduce, FOptions.HelperThreads};
     }
 
 private:
@@ -133,7 +133,7 @@ std::unique_ptr<TBitmap> OutputOfWholePicture(std::unique_ptr<TPicture> picture,
     if (!plan.Reduce)
         return bitmap;
     std::unique_ptr<TBitmap> reduced = BitmapLike(*bitmap, plan.Target);
-    ReduceWithLanczos3(*bitmap, *reduced);
+    ReduceWithLanczos3(*bitmap, *reduced, plan.Helpers);
     return reduced;
 }
 

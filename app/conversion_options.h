@@ -95,6 +95,10 @@ struct TConversionOptions {
     std::string Suffix = {};
     // A file whose output exists and is newer than it is left alone.
     bool SkipExisting = false;
+    // Threads that may reduce a picture beside the one converting it: the
+    // batch engine lends the processors its jobs leave idle. The output is
+    // the same whatever their number.
+    unsigned HelperThreads = 0;
 };
 
 // Whether the outputs keep the sources' transparency.

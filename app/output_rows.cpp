@@ -26,7 +26,7 @@ void TOutputRows::StartRows(TImageSize size)
         return;
     FBitmap->SetSize(plan.Target.Width, plan.Target.Height);
     if (plan.Reduce)
-        FReducer = std::make_unique<TLanczosRowReducer>(size, *FBitmap);
+        FReducer = std::make_unique<TLanczosRowReducer>(size, *FBitmap, plan.Helpers);
 }
 
 void TOutputRows::TakeRow(const uint8_t* bgr)
@@ -44,6 +44,8 @@ void TOutputRows::TakeRow(const uint8_t* bgr)
 
 std::unique_ptr<TBitmap> TOutputRows::TakeBitmap()
 {
+    if (FReducer)
+        FReducer->Finish();
     FReducer.reset();
     return std::move(FBitmap);
 }

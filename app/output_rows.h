@@ -19,6 +19,7 @@ class TLanczosRowReducer;
 struct TReductionPlan {
     TImageSize Target;
     bool Reduce = false;
+    unsigned Helpers = 0;  // threads that may reduce beside the calling one
 };
 using TPlanReduction = std::function<TReductionPlan(TImageSize decoded)>;
 

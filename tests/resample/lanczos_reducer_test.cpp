@@ -134,6 +134,41 @@ TEST(LanczosReducer, AgreesWithImageMagickOnNearlyEveryPixel)
     }
 }
 
+// Threads that filter rows beside the caller change when rows are worked,
+// never the bytes: every size, with and without alpha.
+TEST(LanczosReducer, HelperThreadsGiveTheSameBytes)
+{
+    uint32_t seed = 40;
+    for (const TSizeCase& c : Sizes)
+        for (const bool alpha : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.SourceWidth) + "x" + std::to_string(c.SourceHeight) + " to " +
+                         std::to_string(c.Width) + "x" + std::to_string(c.Height) + (alpha ? ", alpha" : ""));
+            TBitmap source;
+            FillRandomBitmap(source, c.SourceWidth, c.SourceHeight, ++seed);
+            if (alpha) {
+                source.SetPixelFormat(pf32bit);
+                source.SetAlphaFormat(afDefined);
+                for (int y = 0; y < c.SourceHeight; ++y)
+                    for (int x = 0; x < c.SourceWidth; ++x)
+                        source.ScanLine(y)[4 * x + 3] = uint8_t((x * 37 + y * 11) % 256);
+            }
+            std::vector<TBytes> results;
+            for (const unsigned helpers : {0u, 1u, 3u}) {
+                TBitmap target;
+                target.SetPixelFormat(source.PixelFormat());
+                target.SetAlphaFormat(source.AlphaFormat());
+                target.SetSize(c.Width, c.Height);
+                ReduceWithLanczos3(source, target, helpers);
+                TBytes bytes;
+                for (int y = 0; y < c.Height; ++y)
+                    bytes.insert(bytes.end(), target.ScanLine(y), target.ScanLine(y) + size_t(c.Width) * (alpha ? 4 : 3));
+                results.push_back(bytes);
+            }
+            EXPECT_EQ(results[1], results[0]);
+            EXPECT_EQ(results[2], results[0]);
+        }
+}
+
 TEST(LanczosReducer, TransparentPixelsLendNoColourToTheirNeighbours)
 {
     // Opaque red on the left; on the right green that nothing covers, as
