@@ -1,5 +1,7 @@
 #include "codecs/lz77_decoder.h"
 
+#include <algorithm>
+
 #include "codecs/bounded_buffers.h"
 #include "codecs/decoder_messages.h"
 
@@ -7,6 +9,7 @@ TLZ77Decoder::TLZ77Decoder(int32_t flushMode, bool autoReset) : FFlushMode(flush
 
 TLZ77Decoder::~TLZ77Decoder()
 {
+    libdeflate_free_decompressor(FWholeStreams);
     // A caller that left without EndDecode must not leak the inflate state.
     if (FStreamOpen)
         inflateEnd(&FStream);
@@ -20,8 +23,32 @@ void TLZ77Decoder::BeginDecode()
     FStreamOpen = true;
 }
 
+// A whole zlib stream inflated by libdeflate into a buffer of its own, so
+// that nothing of a stream it refuses reaches Dest.
+bool TLZ77Decoder::DecodeWholeStream(const uint8_t*& source, uint8_t*& dest, uint32_t packedSize,
+                                     uint32_t unpackedSize)
+{
+    if (!FWholeStreams && !(FWholeStreams = libdeflate_alloc_decompressor()))
+        return false;
+    FWholeOutput.resize(unpackedSize);
+    size_t consumed = 0;
+    size_t produced = 0;
+    if (libdeflate_zlib_decompress_ex(FWholeStreams, source, packedSize, FWholeOutput.data(), unpackedSize, &consumed,
+                                      &produced) != LIBDEFLATE_SUCCESS)
+        return false;
+    std::copy_n(FWholeOutput.data(), produced, dest);
+    source += consumed;
+    dest += produced;
+    FStream.avail_in = static_cast<uInt>(packedSize - consumed);
+    FStream.avail_out = static_cast<uInt>(unpackedSize - produced);
+    FLastResult = Z_STREAM_END;
+    return true;
+}
+
 void TLZ77Decoder::DecodeBlock(const uint8_t*& source, uint8_t*& dest, int32_t packedSize, int32_t unpackedSize)
 {
+    if (FAutoReset && DecodeWholeStream(source, dest, SizeOrNothing(packedSize), SizeOrNothing(unpackedSize)))
+        return;
     FStream.next_in = const_cast<Bytef*>(source);  // inflate only reads its input
     FStream.avail_in = static_cast<uInt>(SizeOrNothing(packedSize));
     if (FAutoReset)

@@ -3,8 +3,14 @@
 // inflate. With autoReset every DecodeBlock is one whole stream (a TIFF
 // strip); without it successive calls continue one stream across pieces of
 // input (PNG image data chunks).
+//
+// A whole stream is first given to libdeflate, which inflates a stream held
+// whole in about half zlib's time; whatever it does not decode cleanly goes
+// to zlib, so that the bytes and the pointers are zlib's in every case.
 #include <cstdint>
+#include <vector>
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include "codecs/decoder.h"
@@ -28,7 +34,11 @@ public:
     uint32_t OutputLeft() const { return FStream.avail_out; }
 
 private:
+    bool DecodeWholeStream(const uint8_t*& source, uint8_t*& dest, uint32_t packedSize, uint32_t unpackedSize);
+
     z_stream FStream{};
+    libdeflate_decompressor* FWholeStreams = nullptr;
+    std::vector<uint8_t> FWholeOutput;
     int32_t FFlushMode;
     bool FAutoReset;
     int32_t FLastResult = Z_OK;

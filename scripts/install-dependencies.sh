@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     build-essential cmake                     # compiler and build
     qt6-base-dev libgl-dev                    # the window
-    zlib1g-dev libjpeg62-turbo-dev            # compression libraries
+    zlib1g-dev libdeflate-dev libjpeg62-turbo-dev  # compression libraries
     libuemf-dev libcairo2-dev fonts-dejavu-core  # metafiles: records, drawing, text
     libwebp-dev libheif-dev                   # WebP, HEIF and AVIF pictures
     libglib2.0-dev libglib2.0-bin pkg-config  # GIO: originals to the trash; gio restores them in the tests

@@ -125,6 +125,98 @@ TEST(LZ77Decoder, ACorruptStreamIsSilentAndOnlyAResetRecovers)
     }
 }
 
+// A strip as plain zlib inflates it into a buffer of Room bytes: what a
+// strip decoder must give, byte for byte, whichever library decodes it.
+TDecodeResult InflatedByZlib(const TBytes& packed, size_t room)
+{
+    TDecodeResult result{TBytes(room, Untouched), 0, 0};
+    z_stream stream{};
+    EXPECT_EQ(inflateInit(&stream), Z_OK);
+    stream.next_in = const_cast<Bytef*>(packed.data());
+    stream.avail_in = uInt(packed.size());
+    stream.next_out = result.Output.data();
+    stream.avail_out = uInt(room);
+    inflate(&stream, Z_PARTIAL_FLUSH);
+    result.SourceMoved = stream.next_in - packed.data();
+    result.DestMoved = stream.next_out - result.Output.data();
+    inflateEnd(&stream);
+    return result;
+}
+
+TBytes DeflatedWithWindow(const TBytes& data, int windowBits)
+{
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    TBytes packed(deflateBound(&stream, data.size()));
+    stream.next_in = const_cast<Bytef*>(data.data());
+    stream.avail_in = uInt(data.size());
+    stream.next_out = packed.data();
+    stream.avail_out = uInt(packed.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+    return packed;
+}
+
+// Strips are first inflated whole by a faster library; every strip, sound
+// or not, must come out as zlib gives it, untouched bytes and pointers too.
+TEST(LZ77Decoder, StripsComeOutAsZlibInflatesThem)
+{
+    const TBytes data = Pattern(6000, 5);
+    const TBytes sound = Deflated(data);
+    const auto changed = [&](size_t at, uint8_t value) {
+        TBytes bytes = sound;
+        bytes[at] = value;
+        return bytes;
+    };
+    TBytes trailing = sound;
+    trailing.insert(trailing.end(), {1, 2, 3});
+    // Distances beyond the 512-byte window the header declares, which zlib
+    // follows as long as the data is there.
+    TBytes once(700);
+    uint32_t noise = 12345;
+    for (uint8_t& byte : once)
+        byte = uint8_t((noise = noise * 1103515245 + 12345) >> 24);
+    TBytes twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    TBytes farBack = DeflatedWithWindow(twice, 15);
+    farBack[0] = 0x18;  // deflate, CINFO 1
+    farBack[1] = uint8_t(farBack[1] & 0xE0);
+    farBack[1] = uint8_t(farBack[1] + (31 - (0x18 * 256 + farBack[1]) % 31) % 31);
+    struct TCase {
+        const char* Name;
+        TBytes Packed;
+        size_t Room;
+    } cases[] = {
+        {"sound", sound, data.size()},
+        {"more room than data", sound, data.size() + 50},
+        {"less room than data", sound, 2500},
+        {"bytes after the stream", trailing, data.size()},
+        {"truncated", TBytes(sound.begin(), sound.begin() + long(sound.size() / 2)), data.size()},
+        {"wrong checksum", changed(sound.size() - 1, uint8_t(sound.back() ^ 0xFF)), data.size()},
+        {"corrupt in the middle", changed(sound.size() / 2, uint8_t(sound[sound.size() / 2] ^ 0x5A)), data.size()},
+        {"bad header", changed(1, uint8_t(sound[1] + 1)), data.size()},
+        {"small window", DeflatedWithWindow(data, 9), data.size()},
+        {"distance beyond the declared window", farBack, 1400},
+        {"empty", TBytes(), data.size()},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TLZ77Decoder decoder(Z_PARTIAL_FLUSH, true);
+        decoder.BeginDecode();
+        const TDecodeResult ours = DecodeOnce(decoder, c.Packed, c.Room, int32_t(c.Room));
+        const TDecodeResult zlib = InflatedByZlib(c.Packed, c.Room);
+        EXPECT_EQ(ours.Output, zlib.Output);
+        EXPECT_EQ(ours.SourceMoved, zlib.SourceMoved);
+        EXPECT_EQ(ours.DestMoved, zlib.DestMoved);
+        EXPECT_EQ(decoder.InputLeft(), c.Packed.size() - size_t(zlib.SourceMoved));
+        EXPECT_EQ(decoder.OutputLeft(), c.Room - size_t(zlib.DestMoved));
+        // The next strip decodes whatever this one did.
+        EXPECT_EQ(DecodeOnce(decoder, sound, data.size(), int32_t(data.size())).Output, data);
+        decoder.EndDecode();
+    }
+}
+
 TEST(LZ77Decoder, EndingAStreamThatIsNotOpenRaises)
 {
     TLZ77Decoder decoder(Z_PARTIAL_FLUSH, false);

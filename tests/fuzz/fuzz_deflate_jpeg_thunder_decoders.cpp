@@ -20,9 +20,35 @@
 
 namespace {
 
+// What plain zlib makes of one whole stream in Room bytes: the bytes it
+// writes, and how far it moves both pointers.
+struct TZlibStrip {
+    std::vector<uint8_t> Output;
+    size_t Consumed = 0;
+};
+
+TZlibStrip InflatedByZlib(const std::vector<uint8_t>& packed, size_t room)
+{
+    TZlibStrip strip;
+    strip.Output.resize(room);
+    z_stream stream{};
+    Require(inflateInit(&stream) == Z_OK);
+    stream.next_in = const_cast<Bytef*>(packed.data());
+    stream.avail_in = uInt(packed.size());
+    stream.next_out = strip.Output.data();
+    stream.avail_out = uInt(room);
+    inflate(&stream, Z_PARTIAL_FLUSH);
+    strip.Consumed = size_t(stream.next_in - packed.data());
+    strip.Output.resize(size_t(stream.next_out - strip.Output.data()));
+    inflateEnd(&stream);
+    return strip;
+}
+
 // Flags (bit 0 automatic reset, bit 1 finish instead of partial flush,
 // bits 2-4 pieces - 1), output size (2 bytes), then the packed bytes, fed in
-// that many pieces into one output as the PNG reader feeds its chunks.
+// that many pieces into one output as the PNG reader feeds its chunks. With
+// the automatic reset each piece is a strip, which must come out exactly as
+// plain zlib inflates it, whichever library the decoder used.
 void FuzzLZ77(TFuzzBytes& input)
 {
     const uint32_t flags = input.Number(1);
@@ -38,9 +64,15 @@ void FuzzLZ77(TFuzzBytes& input)
         const std::vector<uint8_t> bytes(packed.begin() + first, packed.begin() + packed.size() * (piece + 1) / pieces);
         const uint8_t* source = bytes.data();
         const size_t room = size_t(output.data() + output.size() - dest);
+        uint8_t* const start = dest;
         decoder.DecodeBlock(source, dest, int32_t(bytes.size()), int32_t(room));
         Require(source == bytes.data() + bytes.size() - decoder.InputLeft());
         Require(dest == output.data() + output.size() - decoder.OutputLeft());
+        if (flags & 1) {
+            const TZlibStrip zlib = InflatedByZlib(bytes, room);
+            Require(size_t(source - bytes.data()) == zlib.Consumed);
+            Require(std::vector<uint8_t>(start, dest) == zlib.Output);
+        }
     }
     decoder.EndDecode();
 }
