@@ -224,7 +224,7 @@ TBatchSummary TBatchEngine::Run(const std::vector<std::string>& files, TBatchObs
         std::optional<TPreparedConversion> prepared = run.WaitFor(index);
         if (!prepared)
             break;
-        if (prepared->OutOfSpace()) {
+        if (prepared->OutOfSpace() || prepared->UpToDateChanged(FSettings.Options)) {
             prepared.reset();  // what it wrote holds space too
             prepared = run.PrepareAgain(index);
         }

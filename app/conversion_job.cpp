@@ -311,6 +311,11 @@ bool TPreparedConversion::OutOfSpace() const
     return Output && Output->OutOfSpace();
 }
 
+bool TPreparedConversion::UpToDateChanged(const TConversionOptions& options) const
+{
+    return UpToDateOutput != ::UpToDateOutput(SourcePath, options);
+}
+
 TConversionResult CommitConversion(TPreparedConversion& prepared, const TConversionOptions& options,
                                    TRunOutputNames* runNames)
 {

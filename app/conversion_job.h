@@ -64,6 +64,11 @@ struct TPreparedConversion {
     // Writing failed for lack of disk space, which files prepared ahead may
     // have taken: worth preparing again in the file's turn.
     bool OutOfSpace() const;
+    // Whether the output became, or stopped being, up to date since the
+    // file was prepared: earlier files of a run write outputs too. Prepared
+    // again in its turn, the file is judged as if every earlier one were
+    // done.
+    bool UpToDateChanged(const TConversionOptions& options) const;
 };
 
 // The part of a conversion that may run on any thread, several files at

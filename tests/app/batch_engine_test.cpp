@@ -30,6 +30,8 @@ public:
             line += " noted: " + note;
         if (result.Original.Removed())
             line += " (source deleted)";
+        if (result.UpToDate)
+            line += " (up to date)";
         Lines.push_back(line);
     }
     void Repeated(size_t index, size_t earlier) override
@@ -204,6 +206,16 @@ std::vector<TScenario> Scenarios()
          [](const TTemporaryFolder& f) { CopyFixtures(f, {"metadata/photo.jpg", "metadata/photo.heic"}); },
          {"photo.jpg", "photo.heic"},
          Bitmap},
+        // The large first file is written last of the three when files are
+        // prepared ahead; in turn, the output it wrote is up to date for
+        // the two after it.
+        {"skipping outputs that are up to date, names colliding",
+         [](const TTemporaryFolder& f) {
+             WriteTestPicture(f.File("x.bmp"), 600, 400);
+             MakePictures(f, {"x.ppm", "x.pgm"});
+         },
+         {"x.bmp", "x.ppm", "x.pgm"},
+         {.Format = TTargetFormat::Png, .SkipExisting = true}},
     };
 }
 
@@ -262,6 +274,8 @@ TEST(BatchEngine, OneJobNamesReportsAndStopsInListOrder)
     const TRunOutcome noted = RunScenario(scenarios[9], 1);
     EXPECT_EQ(noted.Reports, (std::vector<std::string>{"0 -> photo.bmp noted: metadata not kept: BMP holds none",
                                                        "1 -> photo (2).bmp noted: metadata not kept: BMP holds none"}));
+    const TRunOutcome skipped = RunScenario(scenarios[10], 1);
+    EXPECT_EQ(skipped.Reports, (std::vector<std::string>{"0 -> x.png", "1 -> x.png (up to date)", "2 -> x.png (up to date)"}));
 }
 
 }  // namespace
