@@ -99,8 +99,10 @@ TRunOutcome RunScenario(const TScenario& scenario, unsigned jobs)
 void MakePictures(const TTemporaryFolder& folder, std::initializer_list<const char*> names)
 {
     int size = 2;
-    for (const char* name : names)
-        WriteTestPicture(folder.File(name), size, ++size);
+    for (const char* name : names) {
+        WriteTestPicture(folder.File(name), size, size + 1);
+        ++size;
+    }
 }
 
 void CopyFixtures(const TTemporaryFolder& folder, std::initializer_list<const char*> paths)
