@@ -15,6 +15,7 @@
 #include "readers/targa_colour_map.h"
 #include "readers/targa_header.h"
 #include "imaging/damaged_areas.h"
+#include "imaging/row_outlet.h"
 
 ZV_DEFINE_GRAPHIC_CLASS(TTargaGraphic, DOzeriduZoDezazov, &TTargaGraphic::ProbeStream)
 
@@ -28,6 +29,8 @@ constexpr uint64_t MaxPacketPixels = 128;
 constexpr const char* STooManyPackedPixels =
     "Cannot load image. Run-length TGA images of %s x %s pixels (more than 2147483647) are not supported.";
 constexpr uint16_t AlphaBit16 = 0x8000;
+// Bottom-up rows are read from the end in pieces of about this size.
+constexpr size_t RowsFromTheEndBytes = size_t{1} << 20;
 constexpr uint16_t White15 = 0x7FFF;
 
 std::array<uint8_t, TTargaHeader::Size> ReadHeaderBytes(TStream& stream)
@@ -138,7 +141,6 @@ void TTargaGraphic::PrepareBitmap(TStream& stream, const TTargaHeader& header)
     if (header.IsGray())
         SetPalette(colours.MakeGrayPalette(false));
     CheckDataFits(stream, header);
-    SetSize(header.Width, header.Height);
 }
 
 // A header cannot make the reader allocate more than the file could fill:
@@ -161,14 +163,13 @@ int TTargaGraphic::TargetRow(int storedRow, const TTargaHeader& header) const
     return header.TopDown() ? storedRow : header.Height - 1 - storedRow;
 }
 
-// A stored row in the bitmap: mirrored when stored right to left, and with
-// what its alpha leaves uncovered white.
-void TTargaGraphic::PlaceRow(int storedRow, const TTargaHeader& header, uint8_t* stored)
+// A stored row into its row of the bitmap: mirrored when stored right to
+// left, and with what its alpha leaves uncovered white.
+void TTargaGraphic::PlaceRow(int storedRow, const TTargaHeader& header, uint8_t* stored, uint8_t* target)
 {
     const size_t pixelBytes = header.PixelBytes();
     if (header.RightToLeft())
         ReversePixels(stored, header.Width, pixelBytes);
-    uint8_t* target = ScanLine(TargetRow(storedRow, header));
     if (header.GrayWithAlpha())
         LayGrayAlphaOverWhite(stored, header.Width, target);
     else
@@ -180,12 +181,37 @@ void TTargaGraphic::PlaceRow(int storedRow, const TTargaHeader& header, uint8_t*
     NotifyRowDone(storedRow, header.Height);
 }
 
-void TTargaGraphic::ReadRawRows(TStream& stream, const TTargaHeader& header)
+// In the order stored: top-down files hand each row over as it comes.
+void TTargaGraphic::ReadRawRows(TStream& stream, const TTargaHeader& header, TRowOutlet& outlet)
 {
+    if (outlet.HandsRowsOver() && !header.TopDown())
+        return ReadRawRowsFromTheEnd(stream, header, outlet);
     std::vector<uint8_t> row(header.Width * header.PixelBytes());
     for (int r = 0; r < header.Height; ++r) {
         stream.ReadBuffer(row.data(), row.size());
-        PlaceRow(r, header, row.data());
+        PlaceRow(r, header, row.data(), outlet.Row(TargetRow(r, header)));
+        outlet.RowDone();
+    }
+}
+
+// Bottom-up rows handed over top to bottom: pieces of rows are read from
+// the end of the pixel data backwards, each piece's rows taken last first.
+void TTargaGraphic::ReadRawRowsFromTheEnd(TStream& stream, const TTargaHeader& header, TRowOutlet& outlet)
+{
+    const size_t rowBytes = header.Width * header.PixelBytes();
+    const int pieceRows = static_cast<int>(std::clamp<size_t>(RowsFromTheEndBytes / rowBytes, 1, header.Height));
+    const int64_t pixelData = stream.Position();
+    std::vector<uint8_t> piece(rowBytes * static_cast<size_t>(pieceRows));
+    for (int end = header.Height; end > 0;) {
+        const int first = std::max(end - pieceRows, 0);
+        stream.SetPosition(pixelData + static_cast<int64_t>(first) * static_cast<int64_t>(rowBytes));
+        stream.ReadBuffer(piece.data(), rowBytes * static_cast<size_t>(end - first));
+        for (int r = end - 1; r >= first; --r) {
+            PlaceRow(r, header, piece.data() + rowBytes * static_cast<size_t>(r - first),
+                     outlet.Row(TargetRow(r, header)));
+            outlet.RowDone();
+        }
+        end = first;
     }
 }
 
@@ -207,7 +233,7 @@ void TTargaGraphic::ReadRunLengthRows(TStream& stream, const TTargaHeader& heade
     for (int r = 0; r < header.Height; ++r) {
         const size_t rowStart = size_t(r) * header.Width;
         const int pixels = static_cast<int>(std::clamp(decodedPixels, rowStart, rowStart + header.Width) - rowStart);
-        PlaceRow(r, header, stored.data() + r * rowBytes);
+        PlaceRow(r, header, stored.data() + r * rowBytes, ScanLine(TargetRow(r, header)));
         const int row = TargetRow(r, header);
         damage.Add(header.RightToLeft() ? TRect{0, row, header.Width - pixels, row + 1}
                                         : TRect{pixels, row, header.Width, row + 1});
@@ -220,12 +246,14 @@ void TTargaGraphic::LoadPixels(TStream& stream)
     ReadingPart("header", [&] { header = TTargaHeader::Parse(ReadHeaderBytes(stream)); });
     stream.Seek(header.IDLength, soCurrent);
     ReadingPart("colour map", [&] { PrepareBitmap(stream, header); });
+    TRowOutlet outlet(*this, header.IsRaw() ? RowSink : nullptr);
+    outlet.SetSize(header.Width, header.Height);
     NotifyEnding();
     NotifyStarting(STransfering);
 
     TDamagedAreas damage(SDamagedTarga);
     if (header.IsRaw())
-        ReadRawRows(stream, header);
+        ReadRawRows(stream, header, outlet);
     else if (header.IsRunLength())
         ReadRunLengthRows(stream, header, damage);
     damage.Report(*this);

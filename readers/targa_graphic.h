@@ -3,13 +3,17 @@
 // gray with alpha of 16, true-colour images of 15, 16, 24 or 32 bits, raw or
 // run-length encoded, stored bottom-up or top-down, left to right or right to
 // left. Their colour layouts are those of the bitmap's own formats, so rows
-// are copied as stored, but for alpha, which is laid over white.
+// are copied as stored, but for alpha, which is laid over white. Raw files
+// hand their rows over (bottom-up ones read from the end of the pixel data);
+// run-length packets run on across rows and are decoded whole.
 #include "imaging/reader_base.h"
+#include "imaging/row_sink.h"
 
 class TDamagedAreas;
+class TRowOutlet;
 struct TTargaHeader;
 
-class TTargaGraphic : public DOzeriduZoDezazov {
+class TTargaGraphic : public DOzeriduZoDezazov, public TRowHandingReader {
     ZV_GRAPHIC_CLASS();
 
 public:
@@ -25,10 +29,11 @@ protected:
 private:
     void PrepareBitmap(TStream& stream, const TTargaHeader& header);
     void CheckDataFits(TStream& stream, const TTargaHeader& header);
-    void ReadRawRows(TStream& stream, const TTargaHeader& header);
+    void ReadRawRows(TStream& stream, const TTargaHeader& header, TRowOutlet& outlet);
+    void ReadRawRowsFromTheEnd(TStream& stream, const TTargaHeader& header, TRowOutlet& outlet);
     // Packets run on across rows; rows the packed data does not reach leave
     // the rest of their pixels to Damage.
     void ReadRunLengthRows(TStream& stream, const TTargaHeader& header, TDamagedAreas& damage);
-    void PlaceRow(int storedRow, const TTargaHeader& header, uint8_t* stored);
+    void PlaceRow(int storedRow, const TTargaHeader& header, uint8_t* stored, uint8_t* target);
     int TargetRow(int storedRow, const TTargaHeader& header) const;
 };

@@ -249,4 +249,40 @@ TEST(RowHandOver, GivesTheBytesOfThePictureLoadedWhole)
     EXPECT_GE(handedOver, static_cast<int>(files.size()));
 }
 
+// Raw TGA files stored bottom-up are read from the end in pieces of about
+// a megabyte: files of several pieces, with the rows of the last piece
+// fewer, built here byte by byte (the 18-byte header, then the rows).
+TEST(RowHandOver, BottomUpTargaFilesOfSeveralPiecesFromTheEnd)
+{
+    struct TCase {
+        int Width, Height;
+        uint8_t ImageType, Depth, Descriptor;
+    } cases[] = {
+        {800, 1000, 2, 24, 0x00},   // true colour, bottom-up: about 2.3 pieces
+        {700, 900, 2, 32, 0x18},    // with alpha, right to left
+        {3000, 777, 3, 8, 0x00},    // gray
+        {900, 1200, 2, 24, 0x20},   // top-down: in the order stored
+    };
+    const TTemporaryFolder folder;
+    for (const TCase& c : cases) {
+        std::vector<uint8_t> file = {0, 0, c.ImageType, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                     uint8_t(c.Width), uint8_t(c.Width >> 8), uint8_t(c.Height),
+                                     uint8_t(c.Height >> 8), c.Depth, c.Descriptor};
+        const size_t bytes = size_t(c.Width) * c.Height * (c.Depth / 8);
+        for (size_t i = 0; i < bytes; ++i)
+            file.push_back(uint8_t((i * 7 + i / 2999) % 251));
+        const std::string path = folder.File("tall" + std::to_string(c.Width) + ".tga");
+        WriteWholeFile(path, file);
+        for (const bool reduce : {false, true}) {
+            SCOPED_TRACE(path + (reduce ? ", reduced" : ""));
+            const TLoadResult whole = LoadWhole(path, reduce);
+            const TLoadResult handed = LoadHandedOver(path, reduce, false);
+            ASSERT_TRUE(handed.HandedOver);
+            EXPECT_EQ(handed.Error, whole.Error);
+            EXPECT_EQ(handed.Warnings, whole.Warnings);
+            EXPECT_TRUE(handed.Rows == whole.Rows);
+        }
+    }
+}
+
 }  // namespace
