@@ -136,8 +136,7 @@ std::optional<std::string> CheckWrittenOutput(std::vector<uint8_t> output, TTarg
     // Readers that hand rows over give the size and the checksum without
     // holding the picture.
     TCheckedRows rows;
-    if (auto* handing = dynamic_cast<TRowHandingReader*>(picture.get()))
-        handing->RowSink = &rows;
+    GiveRowSink(*picture, &rows);
     TWarningLog warnings(TWarningLog::HoldBack);
     try {
         TMemoryStream stream(std::move(output));

@@ -6,6 +6,7 @@
 #include "imaging/row_sink.h"
 #include "platform/exceptions.h"
 #include "platform/file_names.h"
+#include "platform/bitmap.h"
 #include "platform/messages.h"
 #include "platform/picture.h"
 #include "readers/heif_graphic.h"
@@ -43,14 +44,26 @@ std::unique_ptr<TPicture> LoadPicture(const std::string& fileName, const TReduce
 {
     std::unique_ptr<TGraphic> graphic = DecoderClassFor(fileName)->Create();
     graphic->KeepAlpha = keepAlpha;
-    if (auto* handing = dynamic_cast<TRowHandingReader*>(graphic.get()))
-        handing->RowSink = rowSink;
+    GiveRowSink(*graphic, rowSink);
     if (auto* jpeg = dynamic_cast<TJPEGImage*>(graphic.get()))
         jpeg->ReducedSizeFor = reducedSizeFor;
     graphic->LoadFromFile(fileName);
     auto picture = std::make_unique<TPicture>();
     picture->TakeGraphic(std::move(graphic));
     return picture;
+}
+
+bool GiveRowSink(TGraphic& graphic, TRowSink* sink)
+{
+    if (auto* handing = dynamic_cast<TRowHandingReader*>(&graphic)) {
+        handing->RowSink = sink;
+        return true;
+    }
+    if (graphic.ClassType() == TBitmap::StaticClass()) {
+        static_cast<TBitmap&>(graphic).BitmapFileRowSink = sink;
+        return true;
+    }
+    return false;
 }
 
 bool TurnedUprightByDecoder(const TGraphic& graphic)

@@ -25,6 +25,11 @@ TGraphicClass DecoderClassFor(const std::string& fileName);
 std::unique_ptr<TPicture> LoadPicture(const std::string& fileName, const TReducedSizeFor& reducedSizeFor = {},
                                       bool keepAlpha = false, TRowSink* rowSink = nullptr);
 
+// Gives the sink to a graphic that can hand its rows over (see
+// TRowHandingReader; a bitmap file's own loader also can); returns whether
+// it can.
+bool GiveRowSink(TGraphic& graphic, TRowSink* sink);
+
 // Whether the picture's decoder turned it upright by its EXIF orientation, as
 // the JPEG, WebP and HEIF decoders do; other formats keep the pixels as stored.
 bool TurnedUprightByDecoder(const TGraphic& graphic);

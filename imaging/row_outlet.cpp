@@ -9,7 +9,9 @@
 #include "platform/canvas.h"
 #include "platform/conversion_notes.h"
 
-TRowOutlet::TRowOutlet(DOzeriduZoDezazov& reader, TRowSink* sink) : FReader(reader), FSink(sink) {}
+TRowOutlet::TRowOutlet(DOzeriduZoDezazov& reader, TRowSink* sink) : FBitmap(reader), FReader(&reader), FSink(sink) {}
+
+TRowOutlet::TRowOutlet(TBitmap& bitmap, TRowSink* sink) : FBitmap(bitmap), FReader(nullptr), FSink(sink) {}
 
 TRowOutlet::~TRowOutlet() = default;
 
@@ -19,20 +21,20 @@ void TRowOutlet::SetSize(int width, int height, int bandRows)
     // A transparent bitmap's key colour may be its bottom-left pixel, which
     // a band does not hold; a profile the colour manager leaves to the end
     // of loading converts the whole bitmap. Such pictures stay whole.
-    if (FReader.Transparent() || !FReader.ColorMgr().UnusedSourceProfile().empty())
+    if (FBitmap.Transparent() || (FReader && !FReader->ColorMgr().UnusedSourceProfile().empty()))
         FSink = nullptr;
     if (!FSink) {
-        FReader.SetSize(width, height);
+        FBitmap.SetSize(width, height);
         return;
     }
-    FReader.SetSize(width, std::clamp(bandRows, 1, std::max(height, 1)));
+    FBitmap.SetSize(width, std::clamp(bandRows, 1, std::max(height, 1)));
     FPainted.resize(static_cast<size_t>(std::max(width, 0)) * 3);
     FSink->StartRows({width, height});
 }
 
 uint8_t* TRowOutlet::Row(int y)
 {
-    return FReader.ScanLine(FSink ? y - FRowsDone : y);
+    return FBitmap.ScanLine(FSink ? y - FRowsDone : y);
 }
 
 void TRowOutlet::RowsDone(int end, std::span<const TRect> whiteAreas)
@@ -45,12 +47,12 @@ void TRowOutlet::RowsDone(int end, std::span<const TRect> whiteAreas)
     const int rows = end - FRowsDone;
     if (rows <= 0)
         return;
-    if (FReader.PixelFormat() != pf24bit)
+    if (FBitmap.PixelFormat() != pf24bit)
         DrawBandOnWhite(rows);
     for (int y = FRowsDone; y < end; ++y)
         HandOver(y, whiteAreas);
     FRowsDone = end;
-    if (FReader.Height() > 1)
+    if (FBitmap.Height() > 1)
         WhitenBand(rows);
 }
 
@@ -68,7 +70,7 @@ void TRowOutlet::HandOverWhiteRest()
 void TRowOutlet::WhitenBand(int rows)
 {
     for (int y = 0; y < rows; ++y)
-        FReader.WhitenPixels(y, 0);
+        FBitmap.WhitenPixels(y, 0);
 }
 
 // Layouts other than 24 bits are drawn, as the whole picture would be; the
@@ -78,11 +80,11 @@ void TRowOutlet::DrawBandOnWhite(int rows)
     if (!FOnWhite)
         FOnWhite = std::make_unique<TBitmap>();
     if (FOnWhite->Height() != rows)
-        FOnWhite->SetSize(FReader.Width(), rows);
+        FOnWhite->SetSize(FBitmap.Width(), rows);
     for (int y = 0; y < rows; ++y)
         FOnWhite->WhitenPixels(y, 0);
     TCanvas& canvas = FOnWhite->Canvas();
-    canvas.Draw(0, 0, FReader);
+    canvas.Draw(0, 0, FBitmap);
     if (canvas.ShowedThrough() && !FNotedTransparency) {
         NoteConversion(STransparencyOverWhite);
         FNotedTransparency = true;
@@ -92,10 +94,10 @@ void TRowOutlet::DrawBandOnWhite(int rows)
 void TRowOutlet::HandOver(int y, std::span<const TRect> whiteAreas)
 {
     const int bandRow = y - FRowsDone;
-    const uint8_t* row = FReader.PixelFormat() == pf24bit ? FReader.ScanLine(bandRow) : FOnWhite->ScanLine(bandRow);
+    const uint8_t* row = FBitmap.PixelFormat() == pf24bit ? FBitmap.ScanLine(bandRow) : FOnWhite->ScanLine(bandRow);
     bool painted = false;
     for (const TRect& area : whiteAreas) {
-        const int left = std::max(area.Left, 0), right = std::min(area.Right, FReader.Width());
+        const int left = std::max(area.Left, 0), right = std::min(area.Right, FBitmap.Width());
         if (y < area.Top || y >= area.Bottom || left >= right)
             continue;
         if (!painted)

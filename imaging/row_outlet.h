@@ -19,6 +19,8 @@ public:
     // Reader's pixel format, palette and colour manager are set before
     // SetSize. Sink null keeps the picture whole.
     TRowOutlet(DOzeriduZoDezazov& reader, TRowSink* sink);
+    // A bitmap read by a loader of its own, without a colour manager.
+    TRowOutlet(TBitmap& bitmap, TRowSink* sink);
     ~TRowOutlet();
     TRowOutlet(const TRowOutlet&) = delete;
     TRowOutlet& operator=(const TRowOutlet&) = delete;
@@ -45,7 +47,8 @@ private:
     void DrawBandOnWhite(int rows);
     void HandOver(int y, std::span<const TRect> whiteAreas);
 
-    DOzeriduZoDezazov& FReader;
+    TBitmap& FBitmap;
+    DOzeriduZoDezazov* FReader;  // null for a plain bitmap
     TRowSink* FSink;
     std::unique_ptr<TBitmap> FOnWhite;  // the band drawn on white, unless it is 24-bit already
     std::vector<uint8_t> FPainted;      // a row with white areas painted in

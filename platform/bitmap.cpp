@@ -219,7 +219,7 @@ TCanvas& TBitmap::Canvas()
 
 void TBitmap::LoadFromStream(TStream& stream)
 {
-    ReadBitmapFile(stream, *this);
+    ReadBitmapFile(stream, *this, BitmapFileRowSink);
 }
 
 void TBitmap::SaveToStream(TStream& stream)

@@ -21,6 +21,8 @@ enum TAlphaFormat { afIgnored, afDefined };
 // message instead of exhausting memory.
 inline constexpr size_t MaxBitmapBytes = size_t{2} << 30;
 
+class TRowSink;
+
 class TBitmap : public TGraphic {
     ZV_GRAPHIC_CLASS();
 
@@ -84,6 +86,10 @@ public:
 
     TCanvas& Canvas();
 
+    TRowSink* BitmapFileRowSink = nullptr;
+
+    // With BitmapFileRowSink set, a bitmap file whose rows stand on their
+    // own hands them over there instead of being held (see TRowSink).
     void LoadFromStream(TStream& stream) override;
     void SaveToStream(TStream& stream) override;
     void Assign(const TGraphic& source) override;

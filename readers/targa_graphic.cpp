@@ -16,6 +16,7 @@
 #include "readers/targa_header.h"
 #include "imaging/damaged_areas.h"
 #include "imaging/row_outlet.h"
+#include "imaging/rows_from_the_end.h"
 
 ZV_DEFINE_GRAPHIC_CLASS(TTargaGraphic, DOzeriduZoDezazov, &TTargaGraphic::ProbeStream)
 
@@ -29,8 +30,6 @@ constexpr uint64_t MaxPacketPixels = 128;
 constexpr const char* STooManyPackedPixels =
     "Cannot load image. Run-length TGA images of %s x %s pixels (more than 2147483647) are not supported.";
 constexpr uint16_t AlphaBit16 = 0x8000;
-// Bottom-up rows are read from the end in pieces of about this size.
-constexpr size_t RowsFromTheEndBytes = size_t{1} << 20;
 constexpr uint16_t White15 = 0x7FFF;
 
 std::array<uint8_t, TTargaHeader::Size> ReadHeaderBytes(TStream& stream)
@@ -194,25 +193,13 @@ void TTargaGraphic::ReadRawRows(TStream& stream, const TTargaHeader& header, TRo
     }
 }
 
-// Bottom-up rows handed over top to bottom: pieces of rows are read from
-// the end of the pixel data backwards, each piece's rows taken last first.
+// Bottom-up rows handed over top to bottom, read from the end.
 void TTargaGraphic::ReadRawRowsFromTheEnd(TStream& stream, const TTargaHeader& header, TRowOutlet& outlet)
 {
-    const size_t rowBytes = header.Width * header.PixelBytes();
-    const int pieceRows = static_cast<int>(std::clamp<size_t>(RowsFromTheEndBytes / rowBytes, 1, header.Height));
-    const int64_t pixelData = stream.Position();
-    std::vector<uint8_t> piece(rowBytes * static_cast<size_t>(pieceRows));
-    for (int end = header.Height; end > 0;) {
-        const int first = std::max(end - pieceRows, 0);
-        stream.SetPosition(pixelData + static_cast<int64_t>(first) * static_cast<int64_t>(rowBytes));
-        stream.ReadBuffer(piece.data(), rowBytes * static_cast<size_t>(end - first));
-        for (int r = end - 1; r >= first; --r) {
-            PlaceRow(r, header, piece.data() + rowBytes * static_cast<size_t>(r - first),
-                     outlet.Row(TargetRow(r, header)));
-            outlet.RowDone();
-        }
-        end = first;
-    }
+    ReadStoredRowsFromTheEnd(stream, header.Width * header.PixelBytes(), header.Height, [&](int row, uint8_t* bytes) {
+        PlaceRow(row, header, bytes, outlet.Row(TargetRow(row, header)));
+        outlet.RowDone();
+    });
 }
 
 // A packet may run on into the next row, as writers store them and other

@@ -6,12 +6,15 @@
 #include "platform/pixel_formats.h"
 
 class TBitmap;
+class TRowSink;
 class TStream;
 
 // Reads a bitmap file from the stream's position into Bitmap; raises
 // EInvalidGraphic "Bitmap image is not valid" for content it cannot read and
-// "Stream read error" when the file ends early.
-void ReadBitmapFile(TStream& stream, TBitmap& bitmap);
+// "Stream read error" when the file ends early. With a sink, a file whose
+// rows stand on their own hands them over instead (see TRowSink), leaving
+// Bitmap a band of them.
+void ReadBitmapFile(TStream& stream, TBitmap& bitmap, TRowSink* sink = nullptr);
 
 // Writes the bitmap as an uncompressed Windows bitmap file with a 40-byte
 // information header; an empty bitmap writes nothing.

@@ -10,6 +10,8 @@
 #include "formats/bitmap/bitmap_rle.h"
 #include "formats/jpeg/jpeg_image.h"
 #include "formats/png/png_graphic.h"
+#include "imaging/row_outlet.h"
+#include "imaging/rows_from_the_end.h"
 #include "imaging/srgb_conversion.h"
 #include "platform/exceptions.h"
 #include "platform/messages.h"
@@ -53,40 +55,53 @@ void PrepareBitmap(TBitmap& bitmap, const TBitmapFileLayout& layout, TPixelForma
     bitmap.ReleaseImage();
     bitmap.SetPixelFormat(format);
     bitmap.SetPalette(layout.Palette);
-    bitmap.SetSize(layout.Width, layout.Height);
 }
 
-// Row by row straight into the bitmap: no second copy of a large image.
-void ReadMatchingRows(TStream& stream, const TBitmapFileLayout& layout, TBitmap& bitmap)
+// The file's rows into the outlet's, each through Decode(fileRow, bitmapRow):
+// in the order stored, or, for bottom-up rows that go over, from the end.
+template <typename TDecode>
+void ReadFileRows(TStream& stream, const TBitmapFileLayout& layout, TRowOutlet& outlet, TDecode decode)
 {
-    for (int row = 0; row < layout.Height; ++row)
-        stream.ReadBuffer(bitmap.ScanLine(BitmapRowOf(layout, row)), bitmap.RowSize());
+    const auto place = [&](int row, uint8_t* bytes) {
+        decode(bytes, outlet.Row(BitmapRowOf(layout, row)));
+        outlet.RowDone();
+    };
+    const size_t rowBytes = static_cast<size_t>(FileRowSize(layout));
+    if (outlet.HandsRowsOver() && !layout.TopDown)
+        return ReadStoredRowsFromTheEnd(stream, rowBytes, layout.Height, place);
+    std::vector<uint8_t> fileRow(rowBytes);
+    for (int row = 0; row < layout.Height; ++row) {
+        stream.ReadBuffer(fileRow.data(), fileRow.size());
+        place(row, fileRow.data());
+    }
+}
+
+void ReadMatchingRows(TStream& stream, const TBitmapFileLayout& layout, TRowOutlet& outlet, size_t rowSize)
+{
+    ReadFileRows(stream, layout, outlet,
+                 [&](const uint8_t* fileRow, uint8_t* out) { std::copy_n(fileRow, rowSize, out); });
 }
 
 // Each 2-bit index becomes a 4-bit one, two of them a byte.
-void ReadTwoBitRows(TStream& stream, const TBitmapFileLayout& layout, TBitmap& bitmap)
+void ReadTwoBitRows(TStream& stream, const TBitmapFileLayout& layout, TRowOutlet& outlet)
 {
-    std::vector<uint8_t> fileRow(FileRowSize(layout));
-    for (int row = 0; row < layout.Height; ++row) {
-        stream.ReadBuffer(fileRow.data(), fileRow.size());
-        uint8_t* out = bitmap.ScanLine(BitmapRowOf(layout, row));
+    ReadFileRows(stream, layout, outlet, [&](const uint8_t* fileRow, uint8_t* out) {
         for (int x = 0; x < layout.Width; ++x) {
             const int index = (fileRow[static_cast<size_t>(x / 4)] >> (6 - 2 * (x % 4))) & 3;
             out[x / 2] = static_cast<uint8_t>(x % 2 == 0 ? index << 4 : out[x / 2] | index);
         }
-    }
+    });
 }
 
-void ReadBitfieldRows(TStream& stream, const TBitmapFileLayout& layout, TBitmap& bitmap)
+void ReadBitfieldRows(TStream& stream, const TBitmapFileLayout& layout, TRowOutlet& outlet, const TBitmap& bitmap)
 {
     const TBitfieldsRowDecoder decoder(layout.Masks, layout.BitCount);
-    std::vector<uint8_t> fileRow(FileRowSize(layout));
+    TRowPacker packer(bitmap.PixelFormat(), bitmap.Palette());
     std::vector<TBGRA> pixels(static_cast<size_t>(layout.Width));
-    for (int row = 0; row < layout.Height; ++row) {
-        stream.ReadBuffer(fileRow.data(), fileRow.size());
-        decoder.Decode(fileRow.data(), layout.Width, pixels.data());
-        bitmap.WriteRowBGRA(BitmapRowOf(layout, row), pixels.data());
-    }
+    ReadFileRows(stream, layout, outlet, [&](const uint8_t* fileRow, uint8_t* out) {
+        decoder.Decode(fileRow, layout.Width, pixels.data());
+        packer.Pack(pixels.data(), layout.Width, out);
+    });
 }
 
 // Whether any pixel of a 32-bit bitmap has a fourth byte other than 0.
@@ -161,7 +176,15 @@ void ReadEmbeddedFile(TStream& stream, const TBitmapFileLayout& layout, TBitmap&
     bitmap.Assign(png);
 }
 
-void ReadBitmapFile(TStream& stream, TBitmap& bitmap)
+// Rows go over only where each row stands on its own: not run-length data
+// (deltas skip across rows), not through a profile, and not 32-bit pixels,
+// whose fourth byte counts as alpha only if any pixel of the picture sets it.
+bool RowsCanGoOver(const TBitmapFileLayout& layout, TPixelFormat format)
+{
+    return !IsRunLength(layout.Compression) && layout.Profile.empty() && format != pf32bit;
+}
+
+void ReadBitmapFile(TStream& stream, TBitmap& bitmap, TRowSink* sink)
 {
     const TBitmapFileLayout layout = ReadBitmapFileHeaders(stream);
     if (IsEmbeddedFile(layout.Compression))
@@ -170,15 +193,17 @@ void ReadBitmapFile(TStream& stream, TBitmap& bitmap)
     if (IsRunLength(layout.Compression))
         CheckRunLengthSize(layout, uint64_t(layout.PixelDataBytes));
     PrepareBitmap(bitmap, layout, format);
+    TRowOutlet outlet(bitmap, RowsCanGoOver(layout, format) ? sink : nullptr);
+    outlet.SetSize(layout.Width, layout.Height);
     ReadingPart("pixel data", [&] {
         if (IsRunLength(layout.Compression))
             DecodeRle(stream, layout.PixelDataBytes, bitmap);
         else if (RowsMatchBitmap(layout, format))
-            ReadMatchingRows(stream, layout, bitmap);
+            ReadMatchingRows(stream, layout, outlet, bitmap.RowSize());
         else if (layout.BitCount == 2)
-            ReadTwoBitRows(stream, layout, bitmap);
+            ReadTwoBitRows(stream, layout, outlet);
         else
-            ReadBitfieldRows(stream, layout, bitmap);
+            ReadBitfieldRows(stream, layout, outlet, bitmap);
     });
     ConvertToSRGB(bitmap, layout.Profile);
     // Alpha that is 0 throughout is the filler of writers that know no alpha.

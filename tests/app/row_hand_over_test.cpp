@@ -189,7 +189,7 @@ bool ReaderHandsRowsOver(const std::string& path)
         const std::optional<TImageSize> size = PictureSizeFromHeader(path, decoderClass);
         if (size && int64_t{size->Width} * size->Height > MostPixelsTried)
             return false;
-        return dynamic_cast<TRowHandingReader*>(graphic.get()) != nullptr;
+        return GiveRowSink(*graphic, nullptr);
     } catch (const Exception&) {
         return false;
     }

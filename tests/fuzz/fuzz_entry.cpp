@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/imaging_session.h"
+#include "app/picture_loading.h"
 #include "imaging/format_registry.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
@@ -30,11 +31,9 @@ void HandRowsOverQuietly(TGraphicClass graphicClass, const uint8_t* data, size_t
 {
     TMemoryStream stream(std::vector<uint8_t>(data, data + size));
     std::unique_ptr<TGraphic> graphic = graphicClass->Create();
-    auto* handing = dynamic_cast<TRowHandingReader*>(graphic.get());
-    if (!handing)
-        return;
     TCheckingRowSink sink;
-    handing->RowSink = &sink;
+    if (!GiveRowSink(*graphic, &sink))
+        return;
     try {
         graphic->LoadFromStream(stream);
         sink.CheckComplete();
