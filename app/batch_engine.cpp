@@ -203,11 +203,12 @@ TBatchSummary TBatchEngine::Run(const std::vector<std::string>& files, TBatchObs
     TBatchSummary summary;
     summary.Listed = files.size();
     TRunOutputNames runNames(files);
-    const unsigned jobCount = static_cast<unsigned>(std::min<size_t>(std::max(1u, FSettings.Jobs), files.size()));
-    // Processors the jobs leave idle (fewer files than processors) help
-    // reduce each picture.
+    const unsigned jobsGiven = std::max(1u, FSettings.Jobs);
+    const unsigned jobCount = static_cast<unsigned>(std::min<size_t>(jobsGiven, files.size()));
+    // Jobs a short list leaves idle help reduce each picture: a run never
+    // uses more threads than it was given jobs.
     TBatchSettings settings = FSettings;
-    settings.Options.HelperThreads = DefaultJobCount() / std::max(1u, jobCount) - 1;
+    settings.Options.HelperThreads = jobsGiven / std::max(1u, jobCount) - 1;
     TBatchRun run(files, settings, FCancelled);
     std::vector<std::jthread> jobs;
     for (unsigned i = 0; i < jobCount; ++i)

@@ -96,8 +96,8 @@ struct TConversionOptions {
     // A file whose output exists and is newer than it is left alone.
     bool SkipExisting = false;
     // Threads that may reduce a picture beside the one converting it: the
-    // batch engine lends the processors its jobs leave idle. The output is
-    // the same whatever their number.
+    // batch engine lends the jobs that a list shorter than their number
+    // leaves idle. The output is the same whatever their number.
     unsigned HelperThreads = 0;
 };
 

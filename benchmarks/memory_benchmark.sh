@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Memory and time of very large pictures, single-threaded, JPEG quality 90:
+# Memory and time of very large pictures, JPEG quality 90, each program with
+# its own default threads (one file: ours lends the idle processors to
+# reducing it; vips uses one thread per processor):
 #   one 40000 x 25000 RGB picture (a gigapixel) as PPM, deflate TIFF in
 #   strips, non-interlaced PNG and JPEG, each reduced to 480 rows:
-#   zavoruvor-batch --height 480 --jobs 1 against vipsthumbnail --size x480;
+#   zavoruvor-batch --height 480 against vipsthumbnail --size x480;
 #   one 8000 x 6000 PNG converted to JPEG at its own size: zavoruvor-batch
 #   against vips jpegsave;
-# both under /usr/bin/time -v with VIPS_CONCURRENCY=1. Prints a Markdown
+# both under /usr/bin/time -v. Prints a Markdown
 # table of wall seconds (best of RUNS, default 1 here: each run reads
 # gigabytes), peak resident memory (largest of the runs) and the ratios
 # ours / vips, and the message of each failed run. Then shows the refusal of a
@@ -153,16 +155,15 @@ echo "Pictures made in $(($(date +%s) - start)) s (scale $scale); bytes per pixe
         done | paste -sd ' ')."
 echo
 
-export VIPS_CONCURRENCY=1
 echo "| job | zavoruvor-batch s | MiB | vips s | MiB | time ours / vips | memory ours / vips |"
 echo "| --- | ---: | ---: | ---: | ---: | ---: | ---: |"
 for kind in ppm tif png jpg; do
     compare_row "$big_width x $big_height $kind to 480 rows" \
-        "$ours" --format jpg --height 480 --jobs 1 --output-dir "$work/out" "$work/big.$kind" \
+        "$ours" --format jpg --height 480 --output-dir "$work/out" "$work/big.$kind" \
         -- vipsthumbnail "$work/big.$kind" --size x480 -o "$work/out/%s.jpg[Q=90]"
 done
 compare_row "$medium_width x $medium_height png to jpg" \
-    "$ours" --format jpg --jobs 1 --output-dir "$work/out" "$work/medium.png" \
+    "$ours" --format jpg --output-dir "$work/out" "$work/medium.png" \
     -- vips jpegsave "$work/medium.png" "$work/out/medium.jpg" --Q 90
 echo
 if [ ${#notes[@]} -gt 0 ]; then
