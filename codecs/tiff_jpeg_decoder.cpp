@@ -163,8 +163,9 @@ void TTIFFJPEGDecoder::ReadRows(uint8_t* dest, size_t rows)
         }
         std::memcpy(dest + read * lineBytes, FRow.data(), std::min(lineBytes, FRow.size()));
     }
-    // Rows the data did not hold show white, as every damaged area does.
-    if (library.Source.Ended)
+    // Rows the data did not hold show white, as every damaged area does. A
+    // strip asked for no rows may come with no buffer at all.
+    if (library.Source.Ended && read < rows)
         std::memset(dest + read * lineBytes, 0xFF, (rows - read) * lineBytes);
     // Rows beyond the buffer are read and dropped, so that every strip ends
     // with the library's finish and its end-of-strip checks.
