@@ -17,7 +17,8 @@
 # starts and refuses it.
 # The pictures are photo-like (blurred colour noise enlarged 50 times, with
 # fine grain), made by vips commands that stream, so making them takes little
-# memory, in a folder under /tmp that is removed at the end.
+# memory, in a folder under /tmp that is removed at the end, or in the folder
+# MEMORY_BENCH_PICTURES, kept for later runs.
 # MEMORY_BENCH_SCALE (default 1) scales the sides of both pictures: 0.1 runs in
 # about a minute. Installs libvips-tools when missing; BUILD_DIR as in helpers.sh.
 set -euo pipefail
@@ -59,10 +60,10 @@ make_picture() {
 # The big picture in its four files, the compressed ones written at once.
 make_big_pictures() {
     local savers=()
-    make_picture "$work/big.ppm" "$1" "$2" 1
-    vips tiffsave "$work/big.ppm" "$work/big.tif" --compression deflate & savers+=($!)
-    vips pngsave "$work/big.ppm" "$work/big.png" --filter all & savers+=($!)
-    vips jpegsave "$work/big.ppm" "$work/big.jpg" --Q 90 & savers+=($!)
+    make_picture "$pictures/big.ppm" "$1" "$2" 1
+    vips tiffsave "$pictures/big.ppm" "$pictures/big.tif" --compression deflate & savers+=($!)
+    vips pngsave "$pictures/big.ppm" "$pictures/big.png" --filter all & savers+=($!)
+    vips jpegsave "$pictures/big.ppm" "$pictures/big.jpg" --Q 90 & savers+=($!)
     for saver in "${savers[@]}"; do wait "$saver"; done
 }
 
@@ -144,14 +145,21 @@ show_refusal() {
 
 big_width=$(scaled 40000) big_height=$(scaled 25000)
 medium_width=$(scaled 8000) medium_height=$(scaled 6000)
+# MEMORY_BENCH_PICTURES names a folder that keeps the pictures for later
+# runs; they are made there once per scale.
+pictures=${MEMORY_BENCH_PICTURES:-$work/pictures}
+mkdir -p "$pictures"
 start=$(date +%s)
-make_big_pictures "$big_width" "$big_height"
-make_picture "$work/medium.png" "$medium_width" "$medium_height" 2
-vips black "$work/black.v" 8000 6000 --bands 3
-vips pngsave "$work/black.v" "$work/refused.png" --interlace
-echo "Pictures made in $(($(date +%s) - start)) s (scale $scale); bytes per pixel of the big one:" \
+if [ "$(cat "$pictures/scale" 2>/dev/null)" != "$scale" ]; then
+    make_big_pictures "$big_width" "$big_height"
+    make_picture "$pictures/medium.png" "$medium_width" "$medium_height" 2
+    vips black "$pictures/black.v" 8000 6000 --bands 3
+    vips pngsave "$pictures/black.v" "$pictures/refused.png" --interlace
+    echo "$scale" >"$pictures/scale"
+fi
+echo "Pictures ready in $(($(date +%s) - start)) s (scale $scale); bytes per pixel of the big one:" \
      "$(for kind in tif png jpg; do
-            echo "$kind $(calc "$(stat -c %s "$work/big.$kind") / ($big_width * $big_height)")"
+            echo "$kind $(calc "$(stat -c %s "$pictures/big.$kind") / ($big_width * $big_height)")"
         done | paste -sd ' ')."
 echo
 
@@ -159,15 +167,15 @@ echo "| job | zavoruvor-batch s | MiB | vips s | MiB | time ours / vips | memory
 echo "| --- | ---: | ---: | ---: | ---: | ---: | ---: |"
 for kind in ppm tif png jpg; do
     compare_row "$big_width x $big_height $kind to 480 rows" \
-        "$ours" --format jpg --height 480 --output-dir "$work/out" "$work/big.$kind" \
-        -- vipsthumbnail "$work/big.$kind" --size x480 -o "$work/out/%s.jpg[Q=90]"
+        "$ours" --format jpg --height 480 --output-dir "$work/out" "$pictures/big.$kind" \
+        -- vipsthumbnail "$pictures/big.$kind" --size x480 -o "$work/out/%s.jpg[Q=90]"
 done
 compare_row "$medium_width x $medium_height png to jpg" \
-    "$ours" --format jpg --output-dir "$work/out" "$work/medium.png" \
-    -- vips jpegsave "$work/medium.png" "$work/out/medium.jpg" --Q 90
+    "$ours" --format jpg --output-dir "$work/out" "$pictures/medium.png" \
+    -- vips jpegsave "$pictures/medium.png" "$work/out/medium.jpg" --Q 90
 echo
 if [ ${#notes[@]} -gt 0 ]; then
     printf -- '- %s\n' "${notes[@]}"
     echo
 fi
-show_refusal "$work/refused.png"
+show_refusal "$pictures/refused.png"
