@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/bitmap.h"
+#include "resample/column_blocks.h"
 #include "resample/lanczos_taps.h"
 
 // Filters one source row across into a row of the target's width, as
@@ -19,7 +20,7 @@ template <int Channels>
 class THorizontalFilter {
 public:
     THorizontalFilter(int sourceWidth, int targetWidth)
-        : FColumns(AxisTaps(sourceWidth, targetWidth)), FSourceWidth(static_cast<size_t>(sourceWidth)),
+        : FBlocks(AxisTaps(sourceWidth, targetWidth), targetWidth), FSourceWidth(static_cast<size_t>(sourceWidth)),
           FTargetWidth(static_cast<size_t>(targetWidth))
     {
     }
@@ -28,60 +29,16 @@ public:
 
     void Filter(const uint8_t* bytes, float* out, std::vector<float>& scratch) const
     {
-        scratch.resize(FSourceWidth * PixelFloats);
+        scratch.resize(FSourceWidth * Channels);
         for (size_t x = 0; x < FSourceWidth; ++x)
-            LoadPixel(bytes + Channels * x, &scratch[PixelFloats * x]);
-        size_t x = 0;
-        for (; x + ColumnsAtOnce <= FTargetWidth; x += ColumnsAtOnce)
-            FilterColumns<ColumnsAtOnce>(scratch.data(), x, out);
-        for (; x < FTargetWidth; ++x)
-            FilterColumns<1>(scratch.data(), x, out);
+            LoadPixel(bytes + Channels * x, &scratch[Channels * x]);
+        if constexpr (Channels == 4)
+            FBlocks.Filter4(scratch.data(), out);
+        else
+            FBlocks.Filter3(scratch.data(), out);
     }
 
 private:
-    // Four floats a pixel, the fourth unused, so that one tap is one vector
-    // multiply and one vector add over a whole pixel: each channel sees the
-    // very operations, in the same order, that a channel on its own would.
-    static constexpr size_t PixelFloats = 4;
-    using TPixelFloats = float __attribute__((vector_size(PixelFloats * sizeof(float))));
-    static constexpr size_t ColumnsAtOnce = 4;
-
-    // Output columns X to X + N - 1. Each column's sum is its own chain of
-    // additions, so filtering several at once lets the processor overlap
-    // them; every column still gets its taps in order.
-    template <size_t N>
-    void FilterColumns(const float* sourcePixels, size_t x, float* out) const
-    {
-        const float* pixels[N];
-        const float* weights[N];
-        int counts[N];
-        TPixelFloats sums[N] = {};
-        for (size_t j = 0; j < N; ++j) {
-            const int first = FColumns.First[x + j];
-            counts[j] = FColumns.Count(static_cast<int>(x + j));
-            // A column's taps are consecutive source pixels.
-            pixels[j] = sourcePixels + static_cast<size_t>(FColumns.Sources[static_cast<size_t>(first)]) * PixelFloats;
-            weights[j] = &FColumns.Weights[static_cast<size_t>(first)];
-        }
-        const int shared = *std::min_element(counts, counts + N);
-        for (int k = 0; k < shared; ++k)
-            for (size_t j = 0; j < N; ++j)
-                sums[j] += weights[j][k] * PixelAt(pixels[j], k);
-        for (size_t j = 0; j < N; ++j) {
-            for (int k = shared; k < counts[j]; ++k)
-                sums[j] += weights[j][k] * PixelAt(pixels[j], k);
-            for (size_t c = 0; c < Channels; ++c)
-                out[Channels * (x + j) + c] = sums[j][c];
-        }
-    }
-
-    static TPixelFloats PixelAt(const float* pixels, int k)
-    {
-        TPixelFloats values;
-        std::memcpy(&values, pixels + static_cast<size_t>(k) * PixelFloats, sizeof values);
-        return values;
-    }
-
     static void LoadPixel(const uint8_t* bytes, float* pixel)
     {
         if constexpr (Channels == 4) {
@@ -90,12 +47,12 @@ private:
                 pixel[c] = bytes[c] * coverage;
             pixel[3] = bytes[3];
         } else {
-            for (size_t c = 0; c < PixelFloats; ++c)
-                pixel[c] = c < Channels ? bytes[c] : 0.0f;
+            for (size_t c = 0; c < Channels; ++c)
+                pixel[c] = bytes[c];
         }
     }
 
-    const TAxisTaps FColumns;
+    const TColumnBlocks FBlocks;
     const size_t FSourceWidth;
     const size_t FTargetWidth;
 };

@@ -55,13 +55,18 @@ const TSizeCase Sizes[] = {
     {50, 3, 7, 1},    {3, 50, 1, 7},  {640, 480, 639, 479}, {1000, 20, 37, 3}, {97, 211, 12, 26},
 };
 
+std::string Named(const TSizeCase& c)
+{
+    return std::to_string(c.SourceWidth) + "x" + std::to_string(c.SourceHeight) + " to " + std::to_string(c.Width) +
+           "x" + std::to_string(c.Height);
+}
+
 TEST(LanczosReducer, GivesThePlainFormulasPixelsWithinOneLevel)
 {
     uint32_t seed = 1;
     for (const TSizeCase& c : Sizes)
         for (const bool photo : {false, true}) {
-            SCOPED_TRACE(std::to_string(c.SourceWidth) + "x" + std::to_string(c.SourceHeight) + " to " +
-                         std::to_string(c.Width) + "x" + std::to_string(c.Height) + (photo ? ", photo" : ", noise"));
+            SCOPED_TRACE(Named(c) + (photo ? ", photo" : ", noise"));
             TBitmap source;
             if (photo)
                 FillPhotoLike(source, c.SourceWidth, c.SourceHeight, ++seed);
@@ -141,8 +146,7 @@ TEST(LanczosReducer, HelperThreadsGiveTheSameBytes)
     uint32_t seed = 40;
     for (const TSizeCase& c : Sizes)
         for (const bool alpha : {false, true}) {
-            SCOPED_TRACE(std::to_string(c.SourceWidth) + "x" + std::to_string(c.SourceHeight) + " to " +
-                         std::to_string(c.Width) + "x" + std::to_string(c.Height) + (alpha ? ", alpha" : ""));
+            SCOPED_TRACE(Named(c) + (alpha ? ", alpha" : ""));
             TBitmap source;
             FillRandomBitmap(source, c.SourceWidth, c.SourceHeight, ++seed);
             if (alpha) {
