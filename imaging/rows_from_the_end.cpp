@@ -14,11 +14,14 @@ constexpr size_t PieceBytes = size_t{1} << 20;
 void ReadStoredRowsFromTheEnd(TStream& stream, size_t rowBytes, int rows,
                               const std::function<void(int storedRow, uint8_t* bytes)>& take)
 {
-    if (rows <= 0 || rowBytes == 0)
+    if (rows <= 0)
         return;
-    const int pieceRows = static_cast<int>(std::clamp<size_t>(PieceBytes / rowBytes, 1, static_cast<size_t>(rows)));
+    // Rows of no bytes (a depth a reader does not decode) still each go over.
+    const int pieceRows = rowBytes == 0 ? rows
+                                        : static_cast<int>(std::clamp<size_t>(PieceBytes / rowBytes, 1,
+                                                                              static_cast<size_t>(rows)));
     const int64_t pixelData = stream.Position();
-    std::vector<uint8_t> piece(rowBytes * static_cast<size_t>(pieceRows));
+    std::vector<uint8_t> piece(std::max<size_t>(rowBytes * static_cast<size_t>(pieceRows), 1));
     for (int end = rows; end > 0;) {
         const int first = std::max(end - pieceRows, 0);
         stream.SetPosition(pixelData + static_cast<int64_t>(first) * static_cast<int64_t>(rowBytes));
