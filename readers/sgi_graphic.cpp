@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <span>
 
 #include "codecs/run_length_decoders.h"
 #include "platform/conversion_notes.h"
@@ -13,6 +14,7 @@
 #include "readers/alpha_over_white.h"
 #include "readers/decoded_extent.h"
 #include "imaging/damaged_areas.h"
+#include "imaging/row_outlet.h"
 
 ZV_DEFINE_GRAPHIC_CLASS(TSGIGraphic, DOzeriduZoDezazov, &TSGIGraphic::ProbeStream)
 
@@ -111,7 +113,7 @@ void TSGIGraphic::ReadScanTables(TStream& stream)
     }
 }
 
-void TSGIGraphic::PrepareBitmap()
+void TSGIGraphic::PrepareBitmap(TRowOutlet& outlet)
 {
     TColorManager& colours = ColorMgr();
     colours.SetSourceSampleBits(Props.SampleBits);
@@ -126,7 +128,7 @@ void TSGIGraphic::PrepareBitmap()
     SetPixelFormat(Props.ColorModel == clrIndexed ? pf8bit : colours.PixelFormatFor(1));
     if (Props.ColorModel == clrIndexed)
         SetPalette(colours.MakeGrayPalette(false));
-    SetSize(Props.PixelWidth, Props.PixelHeight);
+    outlet.SetSize(Props.PixelWidth, Props.PixelHeight);
 }
 
 int TSGIGraphic::ReadRunLengthRow(int channel, int row, uint8_t* target, int valueBytes)
@@ -164,7 +166,7 @@ int TSGIGraphic::ReadChannelRows(int row, uint8_t* const (&channels)[4], int val
 }
 
 // Alpha is laid over white.
-int TSGIGraphic::StoreColourRow(int n, int valueBytes, std::vector<uint8_t>& planes)
+int TSGIGraphic::StoreColourRow(int n, int valueBytes, std::vector<uint8_t>& planes, uint8_t* target)
 {
     const int width = Props.PixelWidth;
     const size_t planeBytes = static_cast<size_t>(width) * valueBytes;
@@ -172,7 +174,6 @@ int TSGIGraphic::StoreColourRow(int n, int valueBytes, std::vector<uint8_t>& pla
     uint8_t* const channels[4] = {planes.data(), planes.data() + planeBytes, planes.data() + 2 * planeBytes,
                                   alpha ? planes.data() + 3 * planeBytes : nullptr};
     const int pixels = ReadChannelRows(n, channels, valueBytes);
-    uint8_t* target = ScanLine(Props.PixelHeight - 1 - n);
     const void* const sources[4] = {channels[0], channels[1], channels[2], channels[3]};
     ColorMgr().ConvertScanline(TSourcePlanes(sources, Props.SampleCount), target, width, 0xFF);
     if (alpha)
@@ -181,7 +182,7 @@ int TSGIGraphic::StoreColourRow(int n, int valueBytes, std::vector<uint8_t>& pla
 }
 
 // The gray level is the palette index; a second channel is alpha.
-int TSGIGraphic::StoreGrayRow(int n, int valueBytes, std::vector<uint8_t>& planes)
+int TSGIGraphic::StoreGrayRow(int n, int valueBytes, std::vector<uint8_t>& planes, uint8_t* target)
 {
     const int width = Props.PixelWidth;
     const bool alpha = Props.SampleCount == 2;
@@ -189,7 +190,6 @@ int TSGIGraphic::StoreGrayRow(int n, int valueBytes, std::vector<uint8_t>& plane
                                                        : nullptr,
                                   nullptr, nullptr};
     const int pixels = ReadChannelRows(n, channels, valueBytes);
-    uint8_t* target = ScanLine(Props.PixelHeight - 1 - n);
     uint8_t lowest = 255;
     for (int i = 0; i < width; ++i) {
         const uint8_t level = Level(channels[0], i, valueBytes);
@@ -201,16 +201,31 @@ int TSGIGraphic::StoreGrayRow(int n, int valueBytes, std::vector<uint8_t>& plane
     return pixels;
 }
 
-void TSGIGraphic::TransferRows(TDamagedAreas& damage)
+// Whole, the rows are stored in the file's order, bottom up. Handed over,
+// they go top to bottom: the file's rows are read from its last one back,
+// one row of every channel at a time, each where its scan table entry or
+// its place says.
+void TSGIGraphic::TransferRows(TDamagedAreas& damage, TRowOutlet& outlet)
 {
     const int valueBytes = Props.SampleBits / 8;
+    const int height = Props.PixelHeight;
+    const bool topDown = outlet.HandsRowsOver();
     std::vector<uint8_t> planes(static_cast<size_t>(Props.PixelWidth) * valueBytes * Props.SampleCount);
-    for (int n = 0; n < Props.PixelHeight; ++n) {
-        const int pixels = Props.ColorModel == clrIndexed ? StoreGrayRow(n, valueBytes, planes)
-                                                          : StoreColourRow(n, valueBytes, planes);
-        const int row = Props.PixelHeight - 1 - n;
-        damage.Add({pixels, row, Props.PixelWidth, row + 1});
-        NotifyRowDone(n, Props.PixelHeight);
+    for (int i = 0; i < height; ++i) {
+        const int n = topDown ? height - 1 - i : i;
+        const int row = height - 1 - n;
+        // The tail of a short row keeps what the planes held; white, it
+        // cannot make the transparency note depend on which row came first.
+        if (topDown)
+            std::fill(planes.begin(), planes.end(), uint8_t{0xFF});
+        uint8_t* target = outlet.Row(row);
+        const int pixels = Props.ColorModel == clrIndexed ? StoreGrayRow(n, valueBytes, planes, target)
+                                                          : StoreColourRow(n, valueBytes, planes, target);
+        const TRect missing{pixels, row, Props.PixelWidth, row + 1};
+        damage.Add(missing);
+        if (topDown)
+            outlet.RowsDone(row + 1, std::span(&missing, 1));
+        NotifyRowDone(i, height);
     }
 }
 
@@ -246,10 +261,14 @@ void TSGIGraphic::LoadPixels(TStream& stream)
         ReadScanTables(stream);
         FDecoder = std::make_unique<TSGIRLEDecoder>(Props.SampleBits);
     }
-    PrepareBitmap();
+    TRowOutlet outlet(*this, RowSink);
+    PrepareBitmap(outlet);
     NotifyEnding();
     NotifyStarting(STransfering);
     TDamagedAreas damage(SDamagedSGI);
-    TransferRows(damage);
-    damage.Report(*this);
+    TransferRows(damage, outlet);
+    if (outlet.HandsRowsOver())
+        damage.Warn();
+    else
+        damage.Report(*this);
 }

@@ -1,16 +1,20 @@
 #pragma once
 // SGI image files (black-and-white, RGB and RGBA): a 512-byte big-endian
 // header, then each channel's rows from the bottom of the picture up, stored
-// verbatim or run-length encoded row by row.
+// verbatim or run-length encoded row by row. Every stored row lies where
+// its scan table entry or its place says, so rows can go over top to bottom
+// (see TRowHandingReader) read from the file's last row back.
 #include <memory>
 #include <vector>
 
 #include "imaging/reader_base.h"
+#include "imaging/row_sink.h"
 
 class TDamagedAreas;
 class TDecoder;
+class TRowOutlet;
 
-class TSGIGraphic : public DOzeriduZoDezazov {
+class TSGIGraphic : public DOzeriduZoDezazov, public TRowHandingReader {
     ZV_GRAPHIC_CLASS();
 
 public:
@@ -32,13 +36,14 @@ protected:
 
 private:
     void ReadScanTables(TStream& stream);
-    void PrepareBitmap();
+    void PrepareBitmap(TRowOutlet& outlet);
     int ReadRunLengthRow(int channel, int row, uint8_t* target, int valueBytes);
     int ReadVerbatimRow(int channel, int row, uint8_t* target, int valueBytes);
     // Pixels of rows that the file does not hold go to Damage.
-    void TransferRows(TDamagedAreas& damage);
-    int StoreColourRow(int n, int valueBytes, std::vector<uint8_t>& planes);
-    int StoreGrayRow(int n, int valueBytes, std::vector<uint8_t>& planes);
+    void TransferRows(TDamagedAreas& damage, TRowOutlet& outlet);
+    // Stored row N (0 is the bottom) into Target, through Planes.
+    int StoreColourRow(int n, int valueBytes, std::vector<uint8_t>& planes, uint8_t* target);
+    int StoreGrayRow(int n, int valueBytes, std::vector<uint8_t>& planes, uint8_t* target);
 
     std::vector<uint32_t> FScanStarts;
     std::vector<uint32_t> FScanLengths;

@@ -8,6 +8,7 @@
 
 #include "app/picture_loading.h"
 #include "imaging/format_registry.h"
+#include "imaging/row_sink.h"
 #include "platform/exceptions.h"
 #include "platform/picture.h"
 #include "platform/streams.h"
@@ -70,6 +71,50 @@ TEST(SGIGraphic, ReadsWhatOtherProgramsWrite)
         ASSERT_EQ(pixels.size(), expected.size());
         // Blending alpha over white may round the other way.
         EXPECT_LE(LargestDifference(pixels, expected), name.find("rgba") != std::string::npos ? 1 : 0);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 24);
+}
+
+// Takes the rows handed over as red, green, blue, and how many rows the
+// reader held meanwhile.
+class TRecordingSink final : public TRowSink {
+public:
+    explicit TRecordingSink(const TBitmap& reader) : FReader(reader) {}
+    void StartRows(TImageSize size) override { Size = size; }
+    void TakeRow(const uint8_t* bgr) override
+    {
+        for (int x = 0; x < Size.Width; ++x)
+            Pixels.insert(Pixels.end(), {bgr[3 * x + 2], bgr[3 * x + 1], bgr[3 * x]});
+        MostRowsHeld = std::max(MostRowsHeld, FReader.Height());
+    }
+
+    TImageSize Size;
+    TBytes Pixels;
+    int MostRowsHeld = 0;
+
+private:
+    const TBitmap& FReader;
+};
+
+// The file's rows are stored from the bottom up; handed over they go top to
+// bottom, and the reader never holds more than the row it decodes.
+TEST(SGIGraphic, HandsRowsOverTopToBottomHoldingOneRow)
+{
+    int checked = 0;
+    for (const std::string& name : FolderEntries(Folder)) {
+        if (!name.ends_with(".sgi"))
+            continue;
+        SCOPED_TRACE(name);
+        TSGIGraphic reader;
+        TRecordingSink sink(reader);
+        reader.RowSink = &sink;
+        TMemoryStream stream(ReadWholeFile(Folder + name));
+        reader.LoadFromStream(stream);
+        EXPECT_EQ(sink.Size, (TImageSize{7, 4}));
+        EXPECT_EQ(sink.MostRowsHeld, 1);
+        const TBytes expected = ReadWholeFile(Folder + name.substr(0, name.size() - 4) + ".rgb");
+        EXPECT_LE(LargestDifference(sink.Pixels, expected), name.find("rgba") != std::string::npos ? 1 : 0);
         ++checked;
     }
     EXPECT_EQ(checked, 24);
