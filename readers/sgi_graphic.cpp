@@ -135,10 +135,14 @@ int TSGIGraphic::ReadRunLengthRow(int channel, int row, uint8_t* target, int val
 {
     const size_t entry = static_cast<size_t>(channel) * Props.PixelHeight + row;
     const int64_t offset = int64_t{StreamOrigin} + FScanStarts[entry];
-    FPacked.resize(std::min<uint64_t>(FScanLengths[entry], std::max<int64_t>(SourceStream->Size() - offset, 0)));
+    const size_t rowBytes = static_cast<size_t>(Props.PixelWidth) * valueBytes;
+    // Every packet gives at least one value for at most two values' room, and
+    // decoding stops at a full row: a length beyond that, which a damaged
+    // table may give up to the whole file, is never read.
+    FPacked.resize(std::min<uint64_t>({FScanLengths[entry], uint64_t{2} * rowBytes,
+                                       static_cast<uint64_t>(std::max<int64_t>(SourceStream->Size() - offset, 0))}));
     const size_t packedBytes = ReadAtMost(*SourceStream, offset, FPacked.data(), FPacked.size());
     const uint8_t* source = FPacked.data();
-    const size_t rowBytes = static_cast<size_t>(Props.PixelWidth) * valueBytes;
     const size_t written = DecodeAndMeasure(*FDecoder, source, static_cast<int32_t>(packedBytes), target, rowBytes,
                                             static_cast<int32_t>(rowBytes), FScratch);
     return static_cast<int>(written / valueBytes);

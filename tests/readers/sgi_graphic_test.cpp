@@ -197,6 +197,34 @@ TEST(SGIGraphic, RowsTheFileDoesNotHoldAreWhite)
     EXPECT_EQ(PixelsAsRGB(*graphic), (TBytes{255, 255, 255, 255, 255, 255, 7, 7, 7, 7, 7, 7}));
 }
 
+// Remembers the most bytes one read asked for.
+class TLargestReadStream final : public TMemoryStream {
+public:
+    using TMemoryStream::TMemoryStream;
+    size_t Read(void* buffer, size_t count) override
+    {
+        Largest = std::max(Largest, count);
+        return TMemoryStream::Read(buffer, count);
+    }
+
+    size_t Largest = 0;
+};
+
+// A damaged scan table may give a row the length of the whole file; no more
+// of it is read than the row's packets could use.
+TEST(SGIGraphic, ReadsNoMorePackedBytesThanARowCanUse)
+{
+    TBytes file = Header({.Storage = 1, .Width = 4});
+    AppendBig32(file, 520);
+    AppendBig32(file, 1 << 20);
+    file = file + TBytes{0x04, 9, 0x00} + TBytes((1 << 20) - 3, 0x81);  // four 9s, the end, then filler
+    TLargestReadStream stream(file);
+    TSGIGraphic reader;
+    reader.LoadFromStream(stream);
+    EXPECT_EQ(PixelsAsRGB(reader), TBytes(12, 9));
+    EXPECT_LE(stream.Largest, 512u);  // the header
+}
+
 TEST(SGIGraphic, BadFilesEndInClearMessages)
 {
     struct Case {
