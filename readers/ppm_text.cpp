@@ -4,6 +4,7 @@
 #include <string>
 
 #include "imaging/buffered_reader.h"
+#include "imaging/channel_order.h"
 #include "platform/exceptions.h"
 
 namespace {
@@ -157,13 +158,7 @@ void TPPMRowReader::ReadBinarySamples(uint8_t* row)
         std::copy_n(FBuffer.data(), count, row);
         return;
     }
-    // From red-green-blue to the bitmap's blue-green-red.
-    const uint8_t* samples = FBuffer.data();
-    for (size_t i = 0; i < count; i += 3) {
-        row[i] = samples[i + 2];
-        row[i + 1] = samples[i + 1];
-        row[i + 2] = samples[i];
-    }
+    ReverseTriples(FBuffer.data(), row, FWidth);
 }
 
 // Gray as it is; colour from red-green-blue to the bitmap's blue-green-red.
