@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "imaging/channel_order.h"
 #include "imaging/color_primitives.h"
 #include "imaging/pixel_cursor.h"
 
@@ -143,6 +144,13 @@ void RowRGBFamily(const TColorManager& m, const TSourcePlanes& source, uint8_t* 
     const TPixelCursor<TSample> cursor(source, sourceAlpha ? 4 : 3, source.Count() > 1);
     const size_t first = reverse ? 2 : 0, last = reverse ? 0 : 2;
     const bool planar = source.Count() > 1;
+    // Whole rows of 8-bit pixels as stored only need red and blue to change
+    // places, four pixels at a time.
+    if (sizeof(TSample) == 1 && reverse && !planar && !sourceAlpha && step == 3 && mask == 0xFF &&
+        !m.TargetFlags.Contains(cvGamma)) {
+        ReverseTriples(static_cast<const uint8_t*>(source[0]), target, count);
+        return;
+    }
     WithSamplePrimitive(sizeof(TSample) * 8, swap, m.TargetFlags.Contains(cvGamma), m.GammaTable(), [&](auto colour) {
         if (!planar) {
             // Interleaved samples, the common case, walk one pointer.
