@@ -15,12 +15,11 @@ using TSixteenBytes = uint8_t __attribute__((vector_size(16)));
 __attribute__((target_clones("ssse3", "default"))) void ReverseTriples(const uint8_t* in, uint8_t* out,
                                                                         size_t pixels)
 {
-    constexpr TSixteenBytes Reversed = {2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15};
     size_t i = 0;
     for (; i + 6 <= pixels; i += 4) {
         TSixteenBytes bytes;
         std::memcpy(&bytes, in + 3 * i, sizeof bytes);
-        bytes = __builtin_shuffle(bytes, Reversed);
+        bytes = __builtin_shufflevector(bytes, bytes, 2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15);
         std::memcpy(out + 3 * i, &bytes, sizeof bytes);
     }
     for (; i < pixels; ++i) {
