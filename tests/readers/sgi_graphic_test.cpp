@@ -13,6 +13,7 @@
 #include "platform/picture.h"
 #include "platform/streams.h"
 #include "readers/sgi_graphic.h"
+#include "tests/largest_read_stream.h"
 #include "tests/shown_warnings.h"
 #include "tests/test_files.h"
 #include "tests/test_pictures.h"
@@ -196,19 +197,6 @@ TEST(SGIGraphic, RowsTheFileDoesNotHoldAreWhite)
     EXPECT_EQ(warnings.Texts, std::vector<std::string>{Damaged});
     EXPECT_EQ(PixelsAsRGB(*graphic), (TBytes{255, 255, 255, 255, 255, 255, 7, 7, 7, 7, 7, 7}));
 }
-
-// Remembers the most bytes one read asked for.
-class TLargestReadStream final : public TMemoryStream {
-public:
-    using TMemoryStream::TMemoryStream;
-    size_t Read(void* buffer, size_t count) override
-    {
-        Largest = std::max(Largest, count);
-        return TMemoryStream::Read(buffer, count);
-    }
-
-    size_t Largest = 0;
-};
 
 // A damaged scan table may give a row the length of the whole file; no more
 // of it is read than the row's packets could use.

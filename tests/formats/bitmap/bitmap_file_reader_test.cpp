@@ -15,6 +15,7 @@
 #include "platform/exceptions.h"
 #include "platform/messages.h"
 #include "platform/streams.h"
+#include "tests/largest_read_stream.h"
 #include "tests/shown_warnings.h"
 #include "tests/test_files.h"
 
@@ -648,25 +649,13 @@ TEST(BitmapFileReader, RefusesBrokenFiles)
     }
 }
 
-// Remembers the largest single read it was asked for.
-class TReadSizeRecorder : public TMemoryStream {
-public:
-    using TMemoryStream::TMemoryStream;
-    size_t Read(void* buffer, size_t count) override
-    {
-        Largest = std::max(Largest, count);
-        return TMemoryStream::Read(buffer, count);
-    }
-    size_t Largest = 0;
-};
-
 TEST(BitmapFileReader, ReadsUncompressedPixelsRowByRow)
 {
     THandMadeFile file;
     file.Width = 200;
     file.Height = 50;
     file.Pixels.assign(600 * 50, 0x33);
-    TReadSizeRecorder stream(file.Bytes());
+    TLargestReadStream stream(file.Bytes());
     TBitmap bitmap;
     ReadBitmapFile(stream, bitmap);
     EXPECT_EQ(stream.Largest, 600u);
