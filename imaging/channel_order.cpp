@@ -6,14 +6,11 @@ namespace {
 
 using TSixteenBytes = uint8_t __attribute__((vector_size(16)));
 
-}  // namespace
-
 // Four pixels a step through one byte shuffle where the processor has one.
 // Each step reads and writes 16 bytes, four past its pixels, which it
 // writes back as they were and the next step writes again; the steps stop
 // where 16 bytes would reach past the row.
-__attribute__((target_clones("ssse3", "default"))) void ReverseTriples(const uint8_t* in, uint8_t* out,
-                                                                        size_t pixels)
+__attribute__((always_inline)) inline void Reverse(const uint8_t* in, uint8_t* out, size_t pixels)
 {
     size_t i = 0;
     for (; i + 6 <= pixels; i += 4) {
@@ -28,4 +25,22 @@ __attribute__((target_clones("ssse3", "default"))) void ReverseTriples(const uin
         out[3 * i + 1] = in[3 * i + 1];
         out[3 * i + 2] = first;
     }
+}
+
+__attribute__((target("ssse3"))) void ReverseWithShuffle(const uint8_t* in, uint8_t* out, size_t pixels)
+{
+    Reverse(in, out, pixels);
+}
+
+void ReverseWithoutShuffle(const uint8_t* in, uint8_t* out, size_t pixels)
+{
+    Reverse(in, out, pixels);
+}
+
+}  // namespace
+
+void ReverseTriples(const uint8_t* in, uint8_t* out, size_t pixels)
+{
+    static const bool shuffles = __builtin_cpu_supports("ssse3");
+    (shuffles ? ReverseWithShuffle : ReverseWithoutShuffle)(in, out, pixels);
 }

@@ -98,12 +98,37 @@ __attribute__((always_inline)) inline void TColumnBlocks::Filter(const float* pi
     }
 }
 
-__attribute__((target_clones("avx", "default"))) void TColumnBlocks::Filter3(const float* pixels, float* out) const
+namespace {
+
+// One register holds a block where the processor has AVX.
+bool HasAVX()
+{
+    static const bool avx = __builtin_cpu_supports("avx");
+    return avx;
+}
+
+}  // namespace
+
+__attribute__((target("avx"))) void TColumnBlocks::Filter3WithAVX(const float* pixels, float* out) const
 {
     Filter<3>(pixels, out);
 }
 
-__attribute__((target_clones("avx", "default"))) void TColumnBlocks::Filter4(const float* pixels, float* out) const
+__attribute__((target("avx"))) void TColumnBlocks::Filter4WithAVX(const float* pixels, float* out) const
 {
+    Filter<4>(pixels, out);
+}
+
+void TColumnBlocks::Filter3(const float* pixels, float* out) const
+{
+    if (HasAVX())
+        return Filter3WithAVX(pixels, out);
+    Filter<3>(pixels, out);
+}
+
+void TColumnBlocks::Filter4(const float* pixels, float* out) const
+{
+    if (HasAVX())
+        return Filter4WithAVX(pixels, out);
     Filter<4>(pixels, out);
 }

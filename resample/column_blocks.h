@@ -35,6 +35,8 @@ private:
 
     template <int Channels>
     void Filter(const float* pixels, float* out) const;
+    void Filter3WithAVX(const float* pixels, float* out) const;
+    void Filter4WithAVX(const float* pixels, float* out) const;
 
     std::vector<TBlock> FBlocks;
     std::vector<float> FWeights;
