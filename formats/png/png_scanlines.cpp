@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/png/png_paeth.h"
+#include "formats/png/png_unfilter.h"
 
 namespace {
 
@@ -15,18 +15,6 @@ constexpr TPngPass kWholeImage[] = {{0, 0, 1, 1, 0xFF}};
 int PassExtent(int full, int start, int step)
 {
     return full > start ? (full - start + step - 1) / step : 0;
-}
-
-enum TFilter : uint8_t { fNone, fSub, fUp, fAverage, fPaeth };
-
-template <typename Predict>
-void AddPrediction(uint8_t* row, const uint8_t* prior, size_t length, size_t distance, Predict predict)
-{
-    for (size_t i = 0; i < length; ++i) {
-        const uint8_t left = i >= distance ? row[i - distance] : 0;
-        const uint8_t upLeft = i >= distance ? prior[i - distance] : 0;
-        row[i] = static_cast<uint8_t>(row[i] + predict(left, prior[i], upLeft));
-    }
 }
 
 }  // namespace
@@ -62,24 +50,6 @@ unsigned PngSample(const uint8_t* row, size_t index, int depth)
     const size_t bit = index * static_cast<size_t>(depth);
     const int shift = 8 - depth - static_cast<int>(bit % 8);
     return (row[bit / 8] >> shift) & ((1u << depth) - 1);
-}
-
-void UnfilterPngRow(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t length, size_t distance)
-{
-    switch (filter) {
-    case fNone:
-        return;
-    case fSub:
-        return AddPrediction(row, prior, length, distance, [](int left, int, int) { return left; });
-    case fUp:
-        return AddPrediction(row, prior, length, distance, [](int, int up, int) { return up; });
-    case fAverage:
-        return AddPrediction(row, prior, length, distance, [](int left, int up, int) { return (left + up) / 2; });
-    case fPaeth:
-        return AddPrediction(row, prior, length, distance, PaethPredictor);
-    default:
-        RaisePngFault(TPngFault::Filter, "unknown row filter " + std::to_string(filter));
-    }
 }
 
 bool TPngRowsRead::RowTouched(bool interlaced, int y, int imageWidth) const

@@ -1,7 +1,7 @@
 #pragma once
 // The rows of a PNG image, shared by the PNG reader and the icon loader: the
-// seven Adam7 passes (or the whole image as one pass), the five row filters,
-// and the walk that inflates, unfilters and delivers every row of every pass.
+// seven Adam7 passes (or the whole image as one pass) and the walk that
+// inflates, unfilters and delivers every row of every pass.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -29,11 +29,6 @@ size_t PngRowBytes(const TPngHeader& header, int pixels);
 
 // Sample Index of a row, counting every channel of every pixel, as stored.
 unsigned PngSample(const uint8_t* row, size_t index, int depth);
-
-// Undoes filter type Filter in place. Prior is the unfiltered row above
-// (zeros for the first row of a pass); Distance is the bytes of one pixel, at
-// least 1. Raises a Filter fault for a type beyond Paeth.
-void UnfilterPngRow(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t length, size_t distance);
 
 struct TPngRow {
     const TPngPass& Pass;
