@@ -104,7 +104,22 @@ bool TPngChunkReader::NextHeader()
     std::copy(header + 4, header + 8, FType.begin());
     if (FLength > kMaxChunkLength)
         RaisePngFault(TPngFault::ChunkLength, "chunk " + TypeName() + " is longer than PNG allows");
+    FDataComplete = StreamHolds(uint64_t{FLength} + kCrcSize);
     return true;
+}
+
+// The size is asked again only when a chunk seems to pass it, so a file
+// that grows while it is read is followed as before; a file has thousands of
+// image data chunks, and every question is a system call.
+bool TPngChunkReader::StreamHolds(uint64_t count)
+{
+    const int64_t position = FStream.Position();
+    if (position < 0)
+        return false;
+    const uint64_t end = static_cast<uint64_t>(position) + count;
+    if (FStreamSize < 0 || end > static_cast<uint64_t>(FStreamSize))
+        FStreamSize = FStream.Size();
+    return FStreamSize >= 0 && end <= static_cast<uint64_t>(FStreamSize);
 }
 
 bool TPngChunkReader::Is(std::string_view type) const
@@ -114,23 +129,17 @@ bool TPngChunkReader::Is(std::string_view type) const
                       [](uint8_t a, char b) { return ((a ^ static_cast<uint8_t>(b)) & ~0x20) == 0; });
 }
 
-bool TPngChunkReader::DataComplete() const
-{
-    return uint64_t{FLength} + kCrcSize <= static_cast<uint64_t>(FStream.Remaining());
-}
-
 std::span<const uint8_t> TPngChunkReader::ReadData()
 {
     if (!DataComplete())
         RaisePngFault(TPngFault::ChunkLength, "chunk " + TypeName() + " runs past the end of the data");
-    FData.resize(FLength);
+    // Data and CRC in one read.
+    FData.resize(size_t{FLength} + kCrcSize);
     FStream.ReadBuffer(FData.data(), FData.size());
-    uint8_t stored[kCrcSize];
-    FStream.ReadBuffer(stored, sizeof(stored));
-    const uLong crc = crc32_z(crc32_z(0, FType.data(), FType.size()), FData.data(), FData.size());
-    if (crc != ReadBE32(stored))
+    const uLong crc = crc32_z(crc32_z(0, FType.data(), FType.size()), FData.data(), FLength);
+    if (crc != ReadBE32(FData.data() + FLength))
         RaisePngFault(TPngFault::Crc, "the CRC of chunk " + TypeName() + " is wrong");
-    return FData;
+    return {FData.data(), FLength};
 }
 
 std::span<const uint8_t> TPngChunkReader::ReadCutData()

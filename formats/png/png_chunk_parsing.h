@@ -76,7 +76,7 @@ public:
     std::string TypeName() const { return {FType.begin(), FType.end()}; }
     uint32_t Length() const { return FLength; }
     // Whether the data and CRC lie inside the stream.
-    bool DataComplete() const;
+    bool DataComplete() const { return FDataComplete; }
 
     // The data with its CRC checked; raises ChunkLength for data cut off by
     // the end of the stream and Crc for a mismatch. Valid until the next read.
@@ -88,8 +88,12 @@ public:
     void SkipData();
 
 private:
+    bool StreamHolds(uint64_t count);
+
     TStream& FStream;
+    int64_t FStreamSize = -1;  // as last asked
     uint32_t FLength = 0;
+    bool FDataComplete = false;
     std::array<uint8_t, 4> FType{};
     std::vector<uint8_t> FData;
 };

@@ -117,7 +117,10 @@ bool TPNGGraphic::ReadHeader(TStream& stream, uint32_t imageIndex)
     try {
         TPngChunkReader chunks(stream);
         FillProps(ReadPngHeaderChunk(chunks));
-        while (chunks.NextHeader()) {
+        // gAMA comes before the image data, and decoding takes no later one;
+        // walking on would read the header of every image data chunk, of
+        // which a large picture has a hundred thousand.
+        while (chunks.NextHeader() && !chunks.Is("IDAT")) {
             if (chunks.Is("gAMA")) {
                 Props.GammaValue = PngGamma(chunks.ReadData()).value_or(1.0f);
                 return true;

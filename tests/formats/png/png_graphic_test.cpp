@@ -176,6 +176,33 @@ TEST(PNGGraphic, ReadsChunksWhateverTheirLetterCaseAndSkipsAncillaryOnes)
     }
 }
 
+// The header gives the gamma that decoding applies: that of a gAMA chunk
+// before the image data. Decoding takes no later one (PNG puts gAMA first),
+// so the header does not look beyond the first image data chunk, nor test
+// the CRC of what follows it.
+TEST(PNGGraphic, HeaderGammaIsThatOfAChunkBeforeTheImageData)
+{
+    const TPngBytes halfGamma = Chunk("gAMA", BigEndian32(50000));
+    const struct {
+        const char* Name;
+        std::vector<TPngBytes> Chunks;
+        float Gamma;
+    } cases[] = {
+        {"none", {Ihdr(2, 2, 8, 0), Idat(kGrayRows), Iend()}, 1.0f},
+        {"before", {Ihdr(2, 2, 8, 0), halfGamma, Idat(kGrayRows), Iend()}, 0.5f},
+        {"after", {Ihdr(2, 2, 8, 0), Idat(kGrayRows), halfGamma, Iend()}, 1.0f},
+        {"after, damaged", {Ihdr(2, 2, 8, 0), Idat(kGrayRows), WithBrokenCrc(halfGamma), Iend()}, 1.0f},
+    };
+    for (const auto& c : cases) {
+        TMemoryStream stream(Png(c.Chunks));
+        TPNGGraphic graphic;
+        ASSERT_TRUE(graphic.ReadHeader(stream, 0)) << c.Name;
+        EXPECT_EQ(graphic.Props.GammaValue, c.Gamma) << c.Name;
+    }
+    // Decoding leaves the pixels of a file with a late gAMA alone.
+    EXPECT_EQ(PixelsAsRGB(*LoadBytes(Png(cases[2].Chunks))), kGrayPixels);
+}
+
 TEST(PNGGraphic, InterlacedImageOnePixelWideSkipsTheEmptyPasses)
 {
     // 1 x 8 gray: pass 1 has row 0, pass 3 row 4, pass 5 rows 2 and 6, pass 7
