@@ -28,13 +28,30 @@ void TRowOutlet::SetSize(int width, int height, int bandRows)
         return;
     }
     FBitmap.SetSize(width, std::clamp(bandRows, 1, std::max(height, 1)));
+    FBandRowWhite.assign(FBitmap.Height() > 1 ? static_cast<size_t>(FBitmap.Height()) : 0, false);
     FPainted.resize(static_cast<size_t>(std::max(width, 0)) * 3);
     FSink->StartRows({width, height});
 }
 
 uint8_t* TRowOutlet::Row(int y)
 {
-    return FBitmap.ScanLine(FSink ? y - FRowsDone : y);
+    if (!FSink)
+        return FBitmap.ScanLine(y);
+    const int bandRow = y - FRowsDone;
+    uint8_t* row = FBitmap.ScanLine(bandRow);
+    WhitenBandRow(bandRow);
+    return row;
+}
+
+// A band row starts white when it is first asked for, while it is about to
+// be written and in the cache, rather than with the whole band at hand-over.
+void TRowOutlet::WhitenBandRow(int bandRow)
+{
+    const size_t index = static_cast<size_t>(bandRow);
+    if (bandRow < 0 || index >= FBandRowWhite.size() || FBandRowWhite[index])
+        return;
+    FBitmap.WhitenPixels(bandRow, 0);
+    FBandRowWhite[index] = true;
 }
 
 void TRowOutlet::RowsDone(int end, std::span<const TRect> whiteAreas)
@@ -47,13 +64,17 @@ void TRowOutlet::RowsDone(int end, std::span<const TRect> whiteAreas)
     const int rows = end - FRowsDone;
     if (rows <= 0)
         return;
+    // Rows never asked for were never written: white.
+    for (int y = 0; y < rows; ++y)
+        WhitenBandRow(y);
     if (FBitmap.PixelFormat() != pf24bit)
         DrawBandOnWhite(rows);
     for (int y = FRowsDone; y < end; ++y)
         HandOver(y, whiteAreas);
     FRowsDone = end;
-    if (FBitmap.Height() > 1)
-        WhitenBand(rows);
+    // Only the rows used: bands of strips that differ in height would
+    // otherwise cost the tallest strip's rows for every strip.
+    std::fill_n(FBandRowWhite.begin(), std::min<size_t>(FBandRowWhite.size(), static_cast<size_t>(rows)), false);
 }
 
 void TRowOutlet::HandOverWhiteRest()
@@ -63,14 +84,6 @@ void TRowOutlet::HandOverWhiteRest()
     std::fill(FPainted.begin(), FPainted.end(), uint8_t{255});
     for (; FRowsDone < FHeight; ++FRowsDone)
         FSink->TakeRow(FPainted.data());
-}
-
-// Only the rows used: bands of strips that differ in height would otherwise
-// cost the tallest strip's rows for every strip.
-void TRowOutlet::WhitenBand(int rows)
-{
-    for (int y = 0; y < rows; ++y)
-        FBitmap.WhitenPixels(y, 0);
 }
 
 // Layouts other than 24 bits are drawn, as the whole picture would be; the

@@ -43,7 +43,7 @@ public:
     void HandOverWhiteRest();
 
 private:
-    void WhitenBand(int rows);
+    void WhitenBandRow(int bandRow);
     void DrawBandOnWhite(int rows);
     void HandOver(int y, std::span<const TRect> whiteAreas);
 
@@ -52,6 +52,7 @@ private:
     TRowSink* FSink;
     std::unique_ptr<TBitmap> FOnWhite;  // the band drawn on white, unless it is 24-bit already
     std::vector<uint8_t> FPainted;      // a row with white areas painted in
+    std::vector<bool> FBandRowWhite;    // by band row: whitened since the last hand-over (bands of several rows)
     int FHeight = 0;
     int FRowsDone = 0;
     bool FNotedTransparency = false;
