@@ -1,7 +1,5 @@
 #include "codecs/lz77_decoder.h"
 
-#include <algorithm>
-
 #include "codecs/bounded_buffers.h"
 #include "codecs/decoder_messages.h"
 
@@ -23,20 +21,18 @@ void TLZ77Decoder::BeginDecode()
     FStreamOpen = true;
 }
 
-// A whole zlib stream inflated by libdeflate into a buffer of its own, so
-// that nothing of a stream it refuses reaches Dest.
+// A whole zlib stream inflated by libdeflate straight into Dest. A stream it
+// refuses is inflated again by zlib, over what libdeflate left there.
 bool TLZ77Decoder::DecodeWholeStream(const uint8_t*& source, uint8_t*& dest, uint32_t packedSize,
                                      uint32_t unpackedSize)
 {
     if (!FWholeStreams && !(FWholeStreams = libdeflate_alloc_decompressor()))
         return false;
-    FWholeOutput.resize(unpackedSize);
     size_t consumed = 0;
     size_t produced = 0;
-    if (libdeflate_zlib_decompress_ex(FWholeStreams, source, packedSize, FWholeOutput.data(), unpackedSize, &consumed,
-                                      &produced) != LIBDEFLATE_SUCCESS)
+    if (libdeflate_zlib_decompress_ex(FWholeStreams, source, packedSize, dest, unpackedSize, &consumed, &produced) !=
+        LIBDEFLATE_SUCCESS)
         return false;
-    std::copy_n(FWholeOutput.data(), produced, dest);
     source += consumed;
     dest += produced;
     FStream.avail_in = static_cast<uInt>(packedSize - consumed);

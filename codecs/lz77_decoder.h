@@ -6,9 +6,10 @@
 //
 // A whole stream is first given to libdeflate, which inflates a stream held
 // whole in about half zlib's time; whatever it does not decode cleanly goes
-// to zlib, so that the bytes and the pointers are zlib's in every case.
+// to zlib, so that the pointers and the bytes produced are zlib's in every
+// case. Past what zlib produces of a damaged stream, the output may hold what
+// libdeflate made of it.
 #include <cstdint>
-#include <vector>
 
 #include <libdeflate.h>
 #include <zlib.h>
@@ -38,7 +39,6 @@ private:
 
     z_stream FStream{};
     libdeflate_decompressor* FWholeStreams = nullptr;
-    std::vector<uint8_t> FWholeOutput;
     int32_t FFlushMode;
     bool FAutoReset;
     int32_t FLastResult = Z_OK;

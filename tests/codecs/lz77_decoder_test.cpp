@@ -143,6 +143,11 @@ TDecodeResult InflatedByZlib(const TBytes& packed, size_t room)
     return result;
 }
 
+TBytes Produced(const TDecodeResult& result)
+{
+    return {result.Output.begin(), result.Output.begin() + result.DestMoved};
+}
+
 TBytes DeflatedWithWindow(const TBytes& data, int windowBits)
 {
     z_stream stream{};
