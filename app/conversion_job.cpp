@@ -149,7 +149,7 @@ TDecodedOutput DecodeOutput(const std::string& sourcePath, const TConversionOpti
     const bool keepAlpha = KeepsTransparency(options);
     std::unique_ptr<TPicture> picture =
         LoadPicture(sourcePath, [&](TImageSize own) { return sizes.ReducedSizeFor(own); }, keepAlpha,
-                    keepAlpha ? nullptr : &rows);
+                    keepAlpha ? nullptr : &rows, options.HelperThreads);
     TDecodedOutput decoded;
     decoded.TurnedUpright = TurnedUprightByDecoder(*picture->Graphic());
     if (rows.Started()) {

@@ -95,9 +95,9 @@ struct TConversionOptions {
     std::string Suffix = {};
     // A file whose output exists and is newer than it is left alone.
     bool SkipExisting = false;
-    // Threads that may reduce a picture beside the one converting it: the
-    // batch engine lends the jobs that a list shorter than their number
-    // leaves idle. The output is the same whatever their number.
+    // Threads that may decode and reduce a picture beside the one converting
+    // it: the batch engine lends the jobs that a list shorter than their
+    // number leaves idle. The output is the same whatever their number.
     unsigned HelperThreads = 0;
 };
 

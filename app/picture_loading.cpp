@@ -40,11 +40,11 @@ TGraphicClass DecoderClassFor(const std::string& fileName)
 }
 
 std::unique_ptr<TPicture> LoadPicture(const std::string& fileName, const TReducedSizeFor& reducedSizeFor,
-                                      bool keepAlpha, TRowSink* rowSink)
+                                      bool keepAlpha, TRowSink* rowSink, unsigned decodeHelpers)
 {
     std::unique_ptr<TGraphic> graphic = DecoderClassFor(fileName)->Create();
     graphic->KeepAlpha = keepAlpha;
-    GiveRowSink(*graphic, rowSink);
+    GiveRowSink(*graphic, rowSink, decodeHelpers);
     if (auto* jpeg = dynamic_cast<TJPEGImage*>(graphic.get()))
         jpeg->ReducedSizeFor = reducedSizeFor;
     graphic->LoadFromFile(fileName);
@@ -53,10 +53,11 @@ std::unique_ptr<TPicture> LoadPicture(const std::string& fileName, const TReduce
     return picture;
 }
 
-bool GiveRowSink(TGraphic& graphic, TRowSink* sink)
+bool GiveRowSink(TGraphic& graphic, TRowSink* sink, unsigned decodeHelpers)
 {
     if (auto* handing = dynamic_cast<TRowHandingReader*>(&graphic)) {
         handing->RowSink = sink;
+        handing->DecodeHelpers = decodeHelpers;
         return true;
     }
     if (graphic.ClassType() == TBitmap::StaticClass()) {

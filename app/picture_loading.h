@@ -21,14 +21,14 @@ TGraphicClass DecoderClassFor(const std::string& fileName);
 // asks the reader to keep the file's transparency (see TGraphic::KeepAlpha).
 // With RowSink, a reader that decodes the file in row order hands its rows
 // there instead of holding the picture (see TRowHandingReader); the picture
-// is then empty.
+// is then empty, and the reader may decode on DecodeHelpers more threads.
 std::unique_ptr<TPicture> LoadPicture(const std::string& fileName, const TReducedSizeFor& reducedSizeFor = {},
-                                      bool keepAlpha = false, TRowSink* rowSink = nullptr);
+                                      bool keepAlpha = false, TRowSink* rowSink = nullptr, unsigned decodeHelpers = 0);
 
-// Gives the sink to a graphic that can hand its rows over (see
-// TRowHandingReader; a bitmap file's own loader also can); returns whether
-// it can.
-bool GiveRowSink(TGraphic& graphic, TRowSink* sink);
+// Gives the sink, and the threads it may decode on, to a graphic that can
+// hand its rows over (see TRowHandingReader; a bitmap file's own loader also
+// can); returns whether it can.
+bool GiveRowSink(TGraphic& graphic, TRowSink* sink, unsigned decodeHelpers = 0);
 
 // Whether the picture's decoder turned it upright by its EXIF orientation, as
 // the JPEG, WebP and HEIF decoders do; other formats keep the pixels as stored.

@@ -24,6 +24,9 @@ public:
 class TRowHandingReader {
 public:
     TRowSink* RowSink = nullptr;
+    // Threads the job lends while rows are handed over, for readers that can
+    // decode parts of a file at once.
+    unsigned DecodeHelpers = 0;
 
 protected:
     ~TRowHandingReader() = default;

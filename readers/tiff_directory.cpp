@@ -97,11 +97,15 @@ TTIFFFile::TTIFFFile(TStream& stream, uint64_t origin)
 
 std::vector<uint8_t> TTIFFFile::ReadAt(uint64_t offset, uint64_t count) const
 {
-    if (offset >= FSize)
-        return {};
-    std::vector<uint8_t> bytes(std::min(count, FSize - offset));
-    bytes.resize(ReadInto(offset, bytes.data(), bytes.size()));
+    std::vector<uint8_t> bytes;
+    ReadAt(offset, count, bytes);
     return bytes;
+}
+
+void TTIFFFile::ReadAt(uint64_t offset, uint64_t count, std::vector<uint8_t>& bytes) const
+{
+    bytes.resize(offset < FSize ? std::min(count, FSize - offset) : 0);
+    bytes.resize(ReadInto(offset, bytes.data(), bytes.size()));
 }
 
 size_t TTIFFFile::ReadInto(uint64_t offset, uint8_t* target, size_t count) const

@@ -39,6 +39,8 @@ public:
 
     // Up to count bytes at offset: fewer where the file ends, none past it.
     std::vector<uint8_t> ReadAt(uint64_t offset, uint64_t count) const;
+    // The same into Bytes, whose memory serves again (strip after strip).
+    void ReadAt(uint64_t offset, uint64_t count, std::vector<uint8_t>& bytes) const;
     // Reads into target up to count bytes at offset; answers the bytes read.
     size_t ReadInto(uint64_t offset, uint8_t* target, size_t count) const;
 

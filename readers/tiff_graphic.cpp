@@ -464,15 +464,21 @@ void TTIFFGraphic::ReadBlocks(const TBlockLayout& layout, TBlockDecoding& decodi
     size_t areasHandedOver = 0;
     const uint32_t lineBytes = PlaneLineBytes(layout);
     std::vector<std::vector<uint8_t>> planes(layout.Planes());
+    const std::unique_ptr<TBlockAhead> ahead = BlockAheadFor(layout, outlet, decoding, lineBytes);
     for (uint32_t block = 0; block < layout.BlocksPerPlane(); ++block) {
         PrepareBlockProperties(layout, block);
         const TRect& area = layout.Area(block);
         const uint32_t rows = layout.DecodedRows(block);
         uint32_t goodRows = rows;
         for (uint32_t plane = 0; plane < layout.Planes(); ++plane) {
-            planes[plane].assign(size_t{rows} * lineBytes, 0);
+            // Only rows the data fills are shown; a decoder that does not say
+            // how far it wrote leaves the rest as zeros.
+            if (decoding.Decoder && !decoding.ReportsOutput)
+                planes[plane].assign(size_t{rows} * lineBytes, 0);
+            else
+                planes[plane].resize(size_t{rows} * lineBytes);
             const uint32_t dataIndex = block + plane * layout.BlocksPerPlane();
-            const TBlockData data = DecodeBlock(dataIndex, decoding, planes[plane], lineBytes);
+            const TBlockData data = ObtainBlock(layout, dataIndex, decoding, planes[plane], lineBytes, ahead.get());
             goodRows = std::min(goodRows, data.Rows);
             if (data.Damaged)
                 damage.MarkDamaged();
@@ -489,28 +495,68 @@ void TTIFFGraphic::ReadBlocks(const TBlockLayout& layout, TBlockDecoding& decodi
     }
 }
 
-TTIFFGraphic::TBlockData TTIFFGraphic::DecodeBlock(uint32_t dataIndex, TBlockDecoding& decoding,
-                                                   std::vector<uint8_t>& target, uint32_t lineBytes)
+std::unique_ptr<TBlockAhead> TTIFFGraphic::BlockAheadFor(const TBlockLayout& layout, const TRowOutlet& outlet,
+                                                         const TBlockDecoding& decoding, uint32_t lineBytes) const
+{
+    if (DecodeHelpers == 0 || !outlet.HandsRowsOver() || Props.CompressionKind != ckDeflate || layout.Planes() != 1 ||
+        layout.BlocksPerPlane() < 2 || lineBytes == 0)
+        return nullptr;
+    const bool reportsOutput = decoding.ReportsOutput;
+    return std::make_unique<TBlockAhead>(
+        MakeBlockDecoding(FBlockProps, 0, int32_t(layout.DecodedWidth())).Decoder,
+        [reportsOutput, lineBytes](const std::vector<uint8_t>& packed, uint64_t declaredSize, TDecoder& decoder,
+                                   std::vector<uint8_t>& output) {
+            return UnpackBlock(packed, declaredSize, decoder, reportsOutput, output, lineBytes);
+        });
+}
+
+TBlockData TTIFFGraphic::ObtainBlock(const TBlockLayout& layout, uint32_t dataIndex, TBlockDecoding& decoding,
+                                     std::vector<uint8_t>& target, uint32_t lineBytes, TBlockAhead* ahead)
+{
+    if (ahead && ahead->Holds(dataIndex))
+        return ahead->Take(target);
+    const uint32_t next = dataIndex + 1;
+    if (ahead && next < layout.BlocksPerPlane() && next < FBlockOffsets.size()) {
+        const uint64_t declaredSize = ReadPackedBlock(next, decoding, ahead->Packed());
+        ahead->Start(next, declaredSize, size_t{layout.DecodedRows(next)} * lineBytes);
+    }
+    return DecodeBlock(dataIndex, decoding, target, lineBytes);
+}
+
+TBlockData TTIFFGraphic::DecodeBlock(uint32_t dataIndex, TBlockDecoding& decoding, std::vector<uint8_t>& target,
+                                     uint32_t lineBytes)
 {
     if (dataIndex >= FBlockOffsets.size() || lineBytes == 0)
         return {0, true};
-    const uint64_t offset = FBlockOffsets[dataIndex];
     if (!decoding.Decoder) {
-        const size_t read = FFile->ReadInto(offset, target.data(), target.size());
+        const size_t read = FFile->ReadInto(FBlockOffsets[dataIndex], target.data(), target.size());
         if (decoding.ReverseBits)
             ReverseBitOrder(target.data(), read);
         return {uint32_t(read / lineBytes), read < target.size()};
     }
-    const uint64_t packedSize = dataIndex < FBlockByteCounts.size() ? FBlockByteCounts[dataIndex] : 0;
-    std::vector<uint8_t> packed = FFile->ReadAt(offset, packedSize);
+    const uint64_t declaredSize = ReadPackedBlock(dataIndex, decoding, FPackedBlock);
+    return UnpackBlock(FPackedBlock, declaredSize, *decoding.Decoder, decoding.ReportsOutput, target, lineBytes);
+}
+
+uint64_t TTIFFGraphic::ReadPackedBlock(uint32_t dataIndex, const TBlockDecoding& decoding,
+                                       std::vector<uint8_t>& packed) const
+{
+    const uint64_t declaredSize = dataIndex < FBlockByteCounts.size() ? FBlockByteCounts[dataIndex] : 0;
+    FFile->ReadAt(FBlockOffsets[dataIndex], declaredSize, packed);
     if (decoding.ReverseBits)
         ReverseBitOrder(packed.data(), packed.size());
+    return declaredSize;
+}
+
+TBlockData TTIFFGraphic::UnpackBlock(const std::vector<uint8_t>& packed, uint64_t declaredSize, TDecoder& decoder,
+                                     bool reportsOutput, std::vector<uint8_t>& target, uint32_t lineBytes)
+{
     const uint8_t* source = packed.data();
     uint8_t* dest = target.data();
-    decoding.Decoder->DecodeBlock(source, dest, int32_t(std::min<size_t>(packed.size(), INT32_MAX)),
-                                  int32_t(std::min<size_t>(target.size(), INT32_MAX)));
-    const bool cut = packed.size() < packedSize;
-    if (!decoding.ReportsOutput)
+    decoder.DecodeBlock(source, dest, int32_t(std::min<size_t>(packed.size(), INT32_MAX)),
+                        int32_t(std::min<size_t>(target.size(), INT32_MAX)));
+    const bool cut = packed.size() < declaredSize;
+    if (!reportsOutput)
         return {uint32_t(target.size() / lineBytes), cut};
     const size_t written = size_t(dest - target.data());
     return {uint32_t(written / lineBytes), cut || written < target.size()};

@@ -8,6 +8,7 @@
 
 #include "imaging/reader_base.h"
 #include "imaging/row_sink.h"
+#include "readers/tiff_block_ahead.h"
 #include "readers/tiff_directory.h"
 #include "readers/tiff_rows.h"
 #include "readers/tiff_samples.h"
@@ -42,13 +43,22 @@ private:
     TBlockLayout Layout() const;
     void PrepareBlockProperties(const TBlockLayout& layout, uint32_t block);
     void ReadBlocks(const TBlockLayout& layout, TBlockDecoding& decoding, TDamagedAreas& damage, TRowOutlet& outlet);
-    struct TBlockData {
-        uint32_t Rows;  // whole rows the data gave
-        bool Damaged;   // the data was missing, cut or ended early
-    };
+    // A helper that decodes every other block, when a thread is lent.
+    std::unique_ptr<TBlockAhead> BlockAheadFor(const TBlockLayout& layout, const TRowOutlet& outlet,
+                                               const TBlockDecoding& decoding, uint32_t lineBytes) const;
+    // Block DataIndex into Target, rows LineBytes apart: taken from Ahead, or
+    // decoded here while Ahead starts on the next block.
+    TBlockData ObtainBlock(const TBlockLayout& layout, uint32_t dataIndex, TBlockDecoding& decoding,
+                           std::vector<uint8_t>& target, uint32_t lineBytes, TBlockAhead* ahead);
     // Decodes the data of block DataIndex into Target, rows LineBytes apart.
     TBlockData DecodeBlock(uint32_t dataIndex, TBlockDecoding& decoding, std::vector<uint8_t>& target,
                            uint32_t lineBytes);
+    // The packed data of block DataIndex (which has an offset) into Packed,
+    // bits reversed where the file says; answers the size the file gives it.
+    uint64_t ReadPackedBlock(uint32_t dataIndex, const TBlockDecoding& decoding, std::vector<uint8_t>& packed) const;
+    // Packed data (of a block said to be DeclaredSize bytes) decoded into Target.
+    static TBlockData UnpackBlock(const std::vector<uint8_t>& packed, uint64_t declaredSize, TDecoder& decoder,
+                                  bool reportsOutput, std::vector<uint8_t>& target, uint32_t lineBytes);
     void ConvertRows(const TBlockLayout& layout, uint32_t block, std::vector<std::vector<uint8_t>>& planes,
                      uint32_t rows, TRowOutlet& outlet);
     void ConvertRow(const std::vector<const void*>& planes, uint8_t* target, int left, uint32_t count);
@@ -62,6 +72,7 @@ private:
     TTIFFDirectory FDirectory;
     TImageProperties FBlockProps;  // one block's description, as the JPEG decoder reads it
     std::vector<uint64_t> FBlockOffsets;
+    std::vector<uint8_t> FPackedBlock;  // the block being decoded, kept for the next
     std::vector<uint64_t> FBlockByteCounts;
     TAlphaKind FAlpha = TAlphaKind::None;
     TSampleFormat FSampleFormat;

@@ -218,6 +218,19 @@ std::vector<TScenario> Scenarios()
          },
          {"x.bmp", "x.ppm", "x.pgm"},
          {.Format = TTargetFormat::Png, .SkipExisting = true}},
+        // With four jobs each of the two lends a thread that decodes every
+        // other strip, one of them damaged.
+        {"deflate strips decoded on a lent thread",
+         [](const TTemporaryFolder& f) {
+             CopyFixtures(f, {"tiff/rgb_deflate_many_strips.tif", "tiff/damaged_deflate_strip.tif"});
+         },
+         {"rgb_deflate_many_strips.tif", "damaged_deflate_strip.tif"},
+         {.Format = TTargetFormat::Png,
+          .ChangeResolution = true,
+          .UseCustomOptions = true,
+          .Reduce = false,
+          .FixHeight = true,
+          .FixedHeight = 9}},
     };
 }
 

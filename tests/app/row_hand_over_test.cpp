@@ -1,7 +1,8 @@
 // Readers that hand their rows over must give the very bytes of the picture
 // loaded whole: at its own size, reduced, and for damaged files alike. Every
 // picture file under tests/data and the fuzzers' seeds whose reader hands
-// rows over is tried as it is and cut off at 60 %; at its own size it is
+// rows over is tried as it is and cut off at 60 %, decoded on one thread and
+// with a thread lent to decoding; at its own size it is
 // also written row by row to every target that takes rows, which must give
 // the bytes the whole bitmap's writer gives and the checksum that proves the
 // output.
@@ -144,8 +145,8 @@ TLoadResult LoadWhole(const std::string& path, bool reduce)
 }
 
 // Handed over into a bitmap, or at its own size straight into the targets'
-// row encoders.
-TLoadResult LoadHandedOver(const std::string& path, bool reduce, bool encode)
+// row encoders; the reader may decode on DecodeHelpers more threads.
+TLoadResult LoadHandedOver(const std::string& path, bool reduce, bool encode, unsigned decodeHelpers = 0)
 {
     TLoadResult result;
     TWarningLog warnings(TWarningLog::HoldBack);
@@ -162,7 +163,8 @@ TLoadResult LoadHandedOver(const std::string& path, bool reduce, bool encode)
         });
     try {
         const auto picture =
-            LoadPicture(path, [&](TImageSize own) { return *(target = TargetFor(own, reduce)); }, false, &rows);
+            LoadPicture(path, [&](TImageSize own) { return *(target = TargetFor(own, reduce)); }, false, &rows,
+                        decodeHelpers);
         result.HandedOver = rows.Started();
         if (rows.Encoded())
             rows.TakeEncoded();
@@ -228,11 +230,14 @@ TEST(RowHandOver, GivesTheBytesOfThePictureLoadedWhole)
                 SCOPED_TRACE(path == file ? file : file + ", cut");
                 SCOPED_TRACE(reduce ? "reduced" : "own size");
                 const TLoadResult whole = LoadWhole(path, reduce);
-                const TLoadResult handed = LoadHandedOver(path, reduce, false);
-                EXPECT_EQ(handed.Error, whole.Error);
-                EXPECT_EQ(handed.Warnings, whole.Warnings);
-                EXPECT_TRUE(handed.Rows == whole.Rows);
-                handedOver += handed.HandedOver ? 1 : 0;
+                for (const unsigned decodeHelpers : {0u, 1u}) {
+                    SCOPED_TRACE(decodeHelpers == 0 ? "decoded on one thread" : "with a decoding helper");
+                    const TLoadResult handed = LoadHandedOver(path, reduce, false, decodeHelpers);
+                    EXPECT_EQ(handed.Error, whole.Error);
+                    EXPECT_EQ(handed.Warnings, whole.Warnings);
+                    EXPECT_TRUE(handed.Rows == whole.Rows);
+                    handedOver += decodeHelpers == 0 && handed.HandedOver ? 1 : 0;
+                }
                 if (reduce)
                     continue;
                 const TLoadResult encoded = LoadHandedOver(path, false, true);

@@ -74,7 +74,7 @@ TEST(TIFFGraphic, ReadsWhatOtherProgramsWrite)
         {"gray16_be", 0},           {"bw_none", 0},              {"bw_fax3", 0},
         {"bw_fax_min_is_white", 0}, {"palette8", 0},             {"palette4", 0},
         {"rgba_unassociated", 1},   {"rgba_associated", 1},      {"gray_alpha", 1},
-        {"cmyk", 1},
+        {"cmyk", 1},                {"rgb_deflate_many_strips", 0},
     };
     for (const TFixtureCase& c : cases)
         ExpectLoadsAsExpected(c);

@@ -12,6 +12,10 @@ $im -size 37x23 gradient:black-white -depth 8 "$tmp/gray.tif"
 tiffcp -c none -r 5 "$tmp/rgb.tif" rgb_strips.tif
 tiffcp -B -c lzw:2 -r 7 "$tmp/rgb.tif" rgb_lzw_predictor_be.tif
 tiffcp -c zip:2 -r 9 "$tmp/rgb.tif" rgb_deflate_predictor.tif
+tiffcp -c zip -r 2 "$tmp/rgb.tif" rgb_deflate_many_strips.tif
+# The same with the sixth of its twelve strips (at bytes 103 to 121) damaged.
+cp rgb_deflate_many_strips.tif damaged_deflate_strip.tif
+printf '\xff\xff\xff\xff' | dd of=damaged_deflate_strip.tif bs=1 seek=105 conv=notrunc status=none
 tiffcp -c packbits -r 4 "$tmp/rgb.tif" rgb_packbits.tif
 tiffcp -c jpeg -r 16 "$tmp/rgb.tif" rgb_jpeg_ycbcr.tif
 tiffcp -c jpeg -t -w 16 -l 16 "$tmp/rgb.tif" rgb_jpeg_tiles.tif
@@ -38,6 +42,8 @@ $im "$tmp/gray.tif" \( -size 37x23 gradient:white-black -rotate 90 -resize 37x23
     -composite -depth 8 gray_alpha.tif
 $im "$tmp/rgb.tif" -colorspace CMYK cmyk.tif
 $im "$tmp/rgb.tif" -colorspace Lab -depth 8 lab.tif
+# A damaged file has no expected pixels: the tests compare its ways of loading.
 for f in *.tif; do
+    [[ $f == damaged_* ]] && continue
     $im "$f" -background white -flatten -depth 8 "rgb:${f%.tif}.rgb"
 done
