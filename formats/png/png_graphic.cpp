@@ -242,6 +242,7 @@ TPNGGraphic::TImageOutcome TPNGGraphic::LoadImage(TStream& stream, TPngChunkRead
     bool more = false;
     if (atImageData) {
         TPngImageData data(chunks);
+        const bool inflateAhead = outlet.HandsRowsOver() && DecodeHelpers > 0;
         read = ReadPngRows(header, data, [&](const TPngRow& row) {
             uint8_t* target = outlet.Row(row.Y);
             ColorMgr().ConvertScanline({row.Samples}, target, static_cast<uint32_t>(header.Width), row.Pass.Mask);
@@ -252,7 +253,7 @@ TPNGGraphic::TImageOutcome TPNGGraphic::LoadImage(TStream& stream, TPngChunkRead
             if (&row.Pass == &PngPasses(header.Interlaced)[lastPass])
                 NotifyRowDone(row.Y, header.Height);
             outlet.RowDone();
-        });
+        }, inflateAhead);
         more = data.SkipRest();
     }
     if (!read.Complete) {

@@ -1,9 +1,11 @@
 #include "formats/png/png_scanlines.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "formats/png/png_inflate_ahead.h"
 #include "formats/png/png_unfilter.h"
 
 namespace {
@@ -68,15 +70,18 @@ bool TPngRowsRead::RowTouched(bool interlaced, int y, int imageWidth) const
 }
 
 TPngRowsRead ReadPngRows(const TPngHeader& header, TPngImageData& data,
-                         const std::function<void(const TPngRow&)>& deliver)
+                         const std::function<void(const TPngRow&)>& deliver, bool inflateAhead)
 {
     const size_t distance = std::max(1, header.BitsPerPixel() / 8);
     const std::span<const TPngPass> passes = PngPasses(header.Interlaced);
-    // Two rows of the widest pass. The filter byte is read on its own, so
-    // that 16-bit samples start aligned.
+    // Two rows of the widest pass, taking turns. The filter byte is read on
+    // its own, so that 16-bit samples start aligned.
     const size_t widest = PngRowBytes(header, header.Width);
-    std::vector<uint8_t> current(widest);
-    std::vector<uint8_t> prior(widest);
+    std::vector<uint8_t> rows[2] = {std::vector<uint8_t>(widest), std::vector<uint8_t>(widest)};
+    const std::vector<uint8_t> zeros(widest);
+    std::optional<TPngInflateAhead> ahead;
+    if (inflateAhead && !header.Interlaced)
+        ahead.emplace(data, widest, header.Height);
     uint8_t filter = 0;
     for (size_t p = 0; p < passes.size(); ++p) {
         const TPngPass& pass = passes[p];
@@ -85,13 +90,18 @@ TPngRowsRead ReadPngRows(const TPngHeader& header, TPngImageData& data,
         if (width == 0)
             continue;
         const size_t rowBytes = PngRowBytes(header, width);
-        std::fill(prior.begin(), prior.end(), 0);
+        const uint8_t* prior = zeros.data();
         for (int passRow = 0; passRow < height; ++passRow) {
-            if (!data.Read(&filter, 1) || !data.Read(current.data(), rowBytes))
+            uint8_t* row = rows[passRow % 2].data();
+            if (ahead)
+                row = ahead->Next(filter);
+            else if (!data.Read(&filter, 1) || !data.Read(row, rowBytes))
+                row = nullptr;
+            if (!row)
                 return {false, p, passRow};
-            UnfilterPngRow(filter, current.data(), prior.data(), rowBytes, distance);
-            deliver({pass, passRow, pass.YStart + passRow * pass.YStep, current.data(), width});
-            std::swap(current, prior);
+            UnfilterPngRow(filter, row, prior, rowBytes, distance);
+            deliver({pass, passRow, pass.YStart + passRow * pass.YStep, row, width});
+            prior = row;
         }
     }
     return {};

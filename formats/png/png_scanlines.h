@@ -50,6 +50,8 @@ struct TPngRowsRead {
     bool RowTouched(bool interlaced, int y, int imageWidth) const;
 };
 
-// Delivers every row of every pass in file order.
+// Delivers every row of every pass in file order. With InflateAhead, the
+// rows of an image without interlacing are inflated on a thread of their own
+// (see TPngInflateAhead); the rows and the outcome are the same.
 TPngRowsRead ReadPngRows(const TPngHeader& header, TPngImageData& data,
-                         const std::function<void(const TPngRow&)>& deliver);
+                         const std::function<void(const TPngRow&)>& deliver, bool inflateAhead = false);

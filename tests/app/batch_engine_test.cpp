@@ -218,13 +218,12 @@ std::vector<TScenario> Scenarios()
          },
          {"x.bmp", "x.ppm", "x.pgm"},
          {.Format = TTargetFormat::Png, .SkipExisting = true}},
-        // With four jobs each of the two lends a thread that decodes every
-        // other strip, one of them damaged.
-        {"deflate strips decoded on a lent thread",
-         [](const TTemporaryFolder& f) {
-             CopyFixtures(f, {"tiff/rgb_deflate_many_strips.tif", "tiff/damaged_deflate_strip.tif"});
-         },
-         {"rgb_deflate_many_strips.tif", "damaged_deflate_strip.tif"},
+        // With four jobs each of the two lends a thread: the TIFF file's
+        // decodes every other strip (one of them damaged), the PNG file's
+        // inflates its rows.
+        {"pictures decoded with a lent thread",
+         [](const TTemporaryFolder& f) { CopyFixtures(f, {"tiff/damaged_deflate_strip.tif", "png/im_rgb_8.png"}); },
+         {"damaged_deflate_strip.tif", "im_rgb_8.png"},
          {.Format = TTargetFormat::Png,
           .ChangeResolution = true,
           .UseCustomOptions = true,

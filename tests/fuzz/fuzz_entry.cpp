@@ -32,7 +32,7 @@ void HandRowsOverQuietly(TGraphicClass graphicClass, const uint8_t* data, size_t
     TMemoryStream stream(std::vector<uint8_t>(data, data + size));
     std::unique_ptr<TGraphic> graphic = graphicClass->Create();
     TCheckingRowSink sink;
-    if (!GiveRowSink(*graphic, &sink))
+    if (!GiveRowSink(*graphic, &sink, DecodeHelpersFor(size)))
         return;
     try {
         graphic->LoadFromStream(stream);

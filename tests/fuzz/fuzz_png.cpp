@@ -63,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TPNGGraphic handing;
     TCheckingRowSink sink;
     handing.RowSink = &sink;
+    handing.DecodeHelpers = DecodeHelpersFor(size);
     try {
         handing.LoadFromStream(again);
         sink.CheckComplete();

@@ -5,6 +5,7 @@
 // than MostPixels are refused as the conversion refuses what it cannot
 // hold: a few bytes may claim a picture of billions of white rows, which
 // only costs time, and every row goes through the same code.
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
@@ -49,3 +50,11 @@ private:
     int FRows = 0;
     volatile unsigned FSum = 0;
 };
+
+// Rows are handed over with a thread lent to decoding for every other input
+// size in fours, so that both ways of decoding meet every kind of input,
+// whichever way its transparency is kept.
+inline unsigned DecodeHelpersFor(size_t size)
+{
+    return size % 4 >= 2 ? 1 : 0;
+}
