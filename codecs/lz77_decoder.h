@@ -5,10 +5,13 @@
 // input (PNG image data chunks).
 //
 // A whole stream is first given to libdeflate, which inflates a stream held
-// whole in about half zlib's time; whatever it does not decode cleanly goes
-// to zlib, so that the pointers and the bytes produced are zlib's in every
-// case. Past what zlib produces of a damaged stream, the output may hold what
-// libdeflate made of it.
+// whole in about half zlib's time; whatever it does not decode cleanly, its
+// checksum included, goes to zlib. So the pointers and the bytes produced are
+// zlib's, except for the rare stream with a code zlib finds invalid that
+// libdeflate takes, and whose checksum proves the data right: that comes out
+// whole, as libdeflate decodes it (and as other TIFF readers built on it
+// show it). Past what zlib produces of a damaged stream, the output may hold
+// what libdeflate made of it.
 #include <cstdint>
 
 #include <libdeflate.h>

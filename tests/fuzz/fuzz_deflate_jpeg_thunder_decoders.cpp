@@ -6,9 +6,11 @@
 // tests/codecs/jpeg_strip_encoder.cpp, the deflate seeds zlib streams.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include "codecs/lz77_decoder.h"
@@ -26,6 +28,24 @@ struct TZlibStrip {
     std::vector<uint8_t> Output;
     size_t Consumed = 0;
 };
+
+// What libdeflate alone makes of it, when it decodes the whole stream with
+// its checksum; nothing otherwise.
+std::optional<TZlibStrip> InflatedWholeByLibdeflate(const std::vector<uint8_t>& packed, size_t room)
+{
+    TZlibStrip strip;
+    strip.Output.resize(room);
+    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+    Require(decompressor != nullptr);
+    size_t produced = 0;
+    const libdeflate_result result = libdeflate_zlib_decompress_ex(decompressor, packed.data(), packed.size(),
+                                                                   strip.Output.data(), room, &strip.Consumed, &produced);
+    libdeflate_free_decompressor(decompressor);
+    if (result != LIBDEFLATE_SUCCESS)
+        return std::nullopt;
+    strip.Output.resize(produced);
+    return strip;
+}
 
 TZlibStrip InflatedByZlib(const std::vector<uint8_t>& packed, size_t room)
 {
@@ -48,7 +68,8 @@ TZlibStrip InflatedByZlib(const std::vector<uint8_t>& packed, size_t room)
 // bits 2-4 pieces - 1), output size (2 bytes), then the packed bytes, fed in
 // that many pieces into one output as the PNG reader feeds its chunks. With
 // the automatic reset each piece is a strip, which must come out exactly as
-// plain zlib inflates it, whichever library the decoder used.
+// plain zlib inflates it, or as libdeflate decodes it whole where zlib finds
+// a code invalid that libdeflate takes and the checksum proves right.
 void FuzzLZ77(TFuzzBytes& input)
 {
     const uint32_t flags = input.Number(1);
@@ -69,9 +90,13 @@ void FuzzLZ77(TFuzzBytes& input)
         Require(source == bytes.data() + bytes.size() - decoder.InputLeft());
         Require(dest == output.data() + output.size() - decoder.OutputLeft());
         if (flags & 1) {
+            const std::vector<uint8_t> produced(start, dest);
+            const size_t consumed = size_t(source - bytes.data());
             const TZlibStrip zlib = InflatedByZlib(bytes, room);
-            Require(size_t(source - bytes.data()) == zlib.Consumed);
-            Require(std::vector<uint8_t>(start, dest) == zlib.Output);
+            if (consumed != zlib.Consumed || produced != zlib.Output) {
+                const std::optional<TZlibStrip> whole = InflatedWholeByLibdeflate(bytes, room);
+                Require(whole && consumed == whole->Consumed && produced == whole->Output);
+            }
         }
     }
     decoder.EndDecode();
