@@ -70,7 +70,7 @@ TEST(RowPipeline, StopsWithRowsUnderWayWhenLeftBeforeFinishing)
 {
     std::atomic<int> taken = 0;
     {
-        TRowPipeline pipeline(1, 1, 2, SlowForSomeRows, [&](const float*) { ++taken; });
+        TRowPipeline pipeline(2, 2, 2, SlowForSomeRows, [&](const float*) { ++taken; });
         for (int i = 0; i < 10; ++i) {
             const uint8_t row[2] = {uint8_t(3 * i), 0};
             pipeline.Push(row);
