@@ -74,14 +74,16 @@ TPngRowsRead ReadPngRows(const TPngHeader& header, TPngImageData& data,
 {
     const size_t distance = std::max(1, header.BitsPerPixel() / 8);
     const std::span<const TPngPass> passes = PngPasses(header.Interlaced);
-    // Two rows of the widest pass, taking turns. The filter byte is read on
-    // its own, so that 16-bit samples start aligned.
     const size_t widest = PngRowBytes(header, header.Width);
-    std::vector<uint8_t> rows[2] = {std::vector<uint8_t>(widest), std::vector<uint8_t>(widest)};
     const std::vector<uint8_t> zeros(widest);
     std::optional<TPngInflateAhead> ahead;
     if (inflateAhead && !header.Interlaced)
         ahead.emplace(data, widest, header.Height);
+    // Rows inflated here: two of the widest pass, taking turns. The filter
+    // byte is read on its own, so that 16-bit samples start aligned.
+    std::vector<uint8_t> rows[2];
+    for (std::vector<uint8_t>& row : rows)
+        row.resize(ahead ? 0 : widest);
     uint8_t filter = 0;
     for (size_t p = 0; p < passes.size(); ++p) {
         const TPngPass& pass = passes[p];
